@@ -1,0 +1,68 @@
+#include "ChartPicture.h"
+
+#include "ChartMath.h"
+#include "WaveChart.h"
+#include "WindowLayout.h"
+
+#include <QBuffer>
+#include <QLabel>
+#include <QSaveFile>
+#include <QStatusBar>
+
+QByteArray PngOf(const QImage& picture) {
+    QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    image.setDotsPerMeterX(kPictureDotsPerMeter);
+    image.setDotsPerMeterY(kPictureDotsPerMeter);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    // A light compression: a chart is mostly flat colour, so the file stays
+    // small while the export stays fast.
+    if (!image.save(&buffer, "PNG", 80))
+        return {};
+    return bytes;
+}
+
+QImage ChartPictureOf(QWidget& chart) {
+    return chart.grab().toImage();
+}
+
+bool SaveChartPicture(const QImage& picture, const QString& path, QString* error) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QSaveFile file(path);
+    if (!picture.save(&buffer, "BMP") || !file.open(QIODevice::WriteOnly) ||
+        file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+QSize ChartSizeAtOpening() {
+    // The window's status bar takes its height from its text line.
+    QStatusBar bar;
+    bar.addWidget(new QLabel(QStringLiteral("设备已断开！")));
+    const int central = WindowLayout::kWindowHeight - bar.sizeHint().height();
+    return WindowLayout::ChartSize({WindowLayout::kWindowWidth, central});
+}
+
+QImage DrawChartPicture(const ShownTest& shown) {
+    TWaveChart chart;
+    chart.setAttribute(Qt::WA_DontShowOnScreen);
+    chart.resize(ChartSizeAtOpening());
+    chart.SetBackgroundColor(QColor(shown.color.r, shown.color.g, shown.color.b));
+    chart.SetInverted(shown.inverted);
+    if (shown.record.HasData) {
+        chart.RedrawChart(shown.record);
+        for (int p = 0; p < 3; ++p)
+            if (!chart.Series(p)->data()->isEmpty())
+                for (int j = 1; j <= 4; ++j)
+                    chart.PlaceMarker(MarkerNumber(kPhaseA + p, j), shown.markers.phase[p][j - 1]);
+    }
+    chart.RelayRuler(MaxSample(shown.record));
+    chart.replot(QCustomPlot::rpImmediateRefresh);
+    return chart.grab().toImage();
+}
