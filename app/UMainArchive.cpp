@@ -99,7 +99,7 @@ bool TFrmMain::BtnRestoreMarkersClick() {
     }
     const auto drawn = DrawnPhases(dc_.record.params.iSwitchType, dc_.record.params.iTestMode);
     for (int p = 0; p < 3; ++p)
-        if (drawn[p])
+        if (drawn[p] && latest->kept[p])
             // From the last marker down: each stays within its neighbours.
             for (int pass = 0; pass < 2; ++pass)
                 for (int j = 4; j >= 1; --j)

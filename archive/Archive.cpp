@@ -2,16 +2,24 @@
 
 #include "ArchiveSchema.h"
 #include "ArchiveSql.h"
+#include "RevisionGraph.h"
 #include "TestBody.h"
 #include "TestFile.h"
 
+#include "StatementWatch.h"
+
 #include <QAtomicInt>
+#include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QThread>
+#include <QUrl>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <libpq-fe.h>
 
 using namespace archive_sql;
 
@@ -64,8 +72,43 @@ std::optional<TransitionMarkers> MarksFromText(const QString& text) {
     return markers;
 }
 
-Archive::Archive(ArchiveLocation location, QString connection)
-    : location_(std::move(location)), connection_(std::move(connection)),
+std::optional<std::array<int, 4>> PhaseFromText(const QString& text) {
+    const QStringList values = text.split(u' ', Qt::SkipEmptyParts);
+    if (values.size() != 4)
+        return std::nullopt;
+    std::array<int, 4> t{};
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        t[i] = values[i].toInt(&ok);
+        if (!ok || t[i] < 0 || t[i] > kSampleCount)
+            return std::nullopt;
+    }
+    return t;
+}
+
+QString PhaseText(const std::array<int, 4>& t) {
+    return QStringLiteral("%1 %2 %3 %4").arg(t[0]).arg(t[1]).arg(t[2]).arg(t[3]);
+}
+
+bool IsRevisionField(const QString& field) {
+    for (const char* name : {kMarkerFields[0], kMarkerFields[1], kMarkerFields[2], kDeviceField,
+                             kReportField, kRemarkField, kBaselineField})
+        if (field == QLatin1String(name))
+            return true;
+    return false;
+}
+
+QString RevisionId(const QString& testId, const QString& field, const QString& value,
+                   QStringList parents) {
+    parents.sort();
+    const QString canonical = testId + u'\x1f' + field + u'\x1f' + value + u'\x1f' +
+                              parents.join(u' ');
+    return QString::fromLatin1(
+        QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
+}
+
+Archive::Archive(ArchiveLocation location, QString connection, Options options)
+    : location_(std::move(location)), connection_(std::move(connection)), options_(options),
       postgres_(location_.kind == ArchiveLocation::Kind::Postgres) {}
 
 Archive::~Archive() {
@@ -74,6 +117,7 @@ Archive::~Archive() {
         if (db.isOpen())
             db.close();
     }
+    watch_.reset();
     QSqlDatabase::removeDatabase(connection_);
 }
 
@@ -82,12 +126,52 @@ QSqlDatabase Archive::Db() const {
 }
 
 std::unique_ptr<Archive> Archive::Open(const ArchiveLocation& location, QString* why,
-                                       Failure* failure) {
+                                       Failure* failure, const Options& options) {
     const QString name = QStringLiteral("oltc-archive-%1").arg(connections.fetchAndAddRelaxed(1));
-    std::unique_ptr<Archive> archive(new Archive(location, name));
+    std::unique_ptr<Archive> archive(new Archive(location, name, options));
     if (!archive->Ready(why, failure))
         return nullptr;
     return archive;
+}
+
+bool Archive::OpenSqlite(QSqlDatabase& db, QString* why) {
+    const QFileInfo file(location_.path);
+    const QString timeout = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(options_.timeoutMs);
+    if (file.exists() && !file.isFile())
+        return *why = QStringLiteral("not a regular file"), false;
+    fresh_ = !file.exists() || file.size() == 0;
+    if (!file.exists() && options_.access != Access::Create)
+        return *why = QStringLiteral("no such archive"), false;
+    const QFileInfo folder(file.absolutePath());
+    // A read-only file or folder is read as it is: nothing may be written
+    // beside it, not even the write-ahead log's index.
+    readOnly_ = options_.access == Access::Read && file.exists() &&
+                (!file.isWritable() || !folder.isWritable());
+    db.setDatabaseName(location_.path);
+    db.setConnectOptions(readOnly_ ? timeout + QStringLiteral(";QSQLITE_OPEN_READONLY") : timeout);
+    const auto readable = [&] {
+        QSqlQuery probe(db);
+        return probe.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) && probe.next();
+    };
+    if (db.open() && (!readOnly_ || readable()))
+        return true;
+    if (!readOnly_) {
+        *why = db.lastError().databaseText().isEmpty() ? db.lastError().text()
+                                                       : db.lastError().databaseText();
+        return false;
+    }
+    // A write-ahead log without its index cannot be opened read-only in a
+    // folder where the index cannot be made: then nobody can be writing it.
+    db.close();
+    QUrl uri = QUrl::fromLocalFile(file.absoluteFilePath());
+    uri.setQuery(QStringLiteral("immutable=1"));
+    db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
+    db.setConnectOptions(timeout + QStringLiteral(";QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+    if (db.open() && readable())
+        return true;
+    *why = db.lastError().databaseText().isEmpty() ? db.lastError().text()
+                                                   : db.lastError().databaseText();
+    return false;
 }
 
 bool Archive::Ready(QString* why, Failure* failure) {
@@ -105,12 +189,9 @@ bool Archive::Ready(QString* why, Failure* failure) {
                       QStringLiteral("the database driver %1 is not installed").arg(driver));
     QSqlDatabase db = QSqlDatabase::addDatabase(driver, connection_);
     if (sqlite) {
-        const QFileInfo file(location_.path);
-        if (file.exists() && !file.isFile())
-            return refuse(Failure::Unusable, QStringLiteral("not a regular file"));
-        db.setDatabaseName(location_.path);
-        // Another program writing at the same moment is waited for, briefly.
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        QString reason;
+        if (!OpenSqlite(db, &reason))
+            return refuse(Failure::Unusable, reason);
     } else {
         db.setHostName(location_.host);
         if (location_.port > 0)
@@ -122,16 +203,31 @@ bool Archive::Ready(QString* why, Failure* failure) {
         db.setConnectOptions(
             QStringLiteral("connect_timeout=5;keepalives=1;keepalives_idle=5;keepalives_interval=2;"
                            "keepalives_count=3;tcp_user_timeout=10000;application_name=oltc"));
+        if (!db.open())
+            return refuse(Failure::Server, db.lastError().databaseText().isEmpty()
+                                               ? db.lastError().text()
+                                               : db.lastError().databaseText());
+        const QVariant handle = db.driver()->handle();
+        if (qstrcmp(handle.typeName(), "PGconn*") == 0)
+            if (PGconn* conn = *static_cast<PGconn* const*>(handle.data()))
+                watch_ = std::make_unique<StatementWatch>(PQsocket(conn));
+        // The server bounds each statement and each wait for a lock itself,
+        // with its reason; the watch is for a server that cannot even say so.
+        const Watched watched(*this);
+        if (!Exec(QStringLiteral("SET statement_timeout = %1").arg(options_.timeoutMs)) ||
+            !Exec(QStringLiteral("SET lock_timeout = %1").arg(options_.timeoutMs)))
+            return refuse(failure_, error_);
     }
-    if (!db.open())
-        return refuse(sqlite ? Failure::Unusable : Failure::Server,
-                      db.lastError().databaseText().isEmpty() ? db.lastError().text()
-                                                              : db.lastError().databaseText());
     if (!CreateOrMigrate())
         return refuse(failure_ == Failure::None ? Failure::Unusable : failure_, error_);
-    if (sqlite) {
+    if (sqlite && !readOnly_) {
         QSqlQuery wal(db);
-        wal.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        // Another program opening the same file may hold it a moment.
+        QElapsedTimer clock;
+        clock.start();
+        while (!(wal.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && wal.next()) &&
+               clock.elapsed() < options_.timeoutMs)
+            QThread::msleep(20);
         wal.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
         // A list scans every test's row: keep them in memory, not re-read.
         wal.exec(QStringLiteral("PRAGMA cache_size=-65536"));
@@ -141,15 +237,35 @@ bool Archive::Ready(QString* why, Failure* failure) {
 }
 
 bool Archive::Fail(const QString& what, const QSqlError& error) {
-    error_ = what + QStringLiteral(": ") +
-             (error.databaseText().isEmpty() ? error.text() : error.databaseText());
+    const QString seconds = QString::number(options_.timeoutMs / 1000.0);
+    const QString code = error.nativeErrorCode();
+    QString reason = error.databaseText().isEmpty() ? error.text() : error.databaseText();
     failure_ = Failure::Unusable;
-    if (postgres_) {
-        // Whether the statement failed or the server went away.
-        QSqlQuery probe(Db());
-        if (!probe.exec(QStringLiteral("SELECT 1")))
+    if (watch_ && watch_->Fired()) {
+        reason = QStringLiteral("the server did not answer within %1 s").arg(
+            QString::number((options_.timeoutMs + Watched::Grace(options_.timeoutMs)) / 1000.0));
+        failure_ = Failure::Server;
+    } else if (postgres_ && code == u"57014") {
+        reason = QStringLiteral("the server did not finish within %1 s").arg(seconds);
+        failure_ = Failure::Server;
+    } else if (postgres_ && code == u"55P03") {
+        reason = QStringLiteral("waited %1 s for a lock that another session holds").arg(seconds);
+        failure_ = Failure::Server;
+    } else if (!postgres_ && code == u"5") {
+        reason = QStringLiteral("waited %1 s for another program using the archive").arg(seconds);
+        failure_ = Failure::Server;
+    } else if (postgres_) {
+        // The connection itself gone, or only this statement refused.
+        const QVariant handle = Db().driver() ? Db().driver()->handle() : QVariant();
+        PGconn* conn = qstrcmp(handle.typeName(), "PGconn*") == 0
+                           ? *static_cast<PGconn* const*>(handle.data())
+                           : nullptr;
+        if (!conn || PQstatus(conn) != CONNECTION_OK || code.startsWith(u"08"))
             failure_ = Failure::Server;
+    } else if (code == u"11" || code == u"26") {
+        reason += QStringLiteral(" (the archive is damaged: run oltc-cli archive check)");
     }
+    error_ = what + QStringLiteral(": ") + reason;
     return false;
 }
 
@@ -164,6 +280,11 @@ bool Archive::Fail(const QString& what) {
     return false;
 }
 
+bool Archive::Finished(const QSqlQuery& query, const QString& what) {
+    // next() gives false at the end of the rows and on a failed read alike.
+    return !query.lastError().isValid() || Fail(what, query.lastError());
+}
+
 bool Archive::Exec(const QString& sql) {
     QSqlQuery query(Db());
     return query.exec(sql) ||
@@ -171,6 +292,8 @@ bool Archive::Exec(const QString& sql) {
 }
 
 bool Archive::Begin() {
+    if (readOnly_)
+        return Fail(QStringLiteral("the archive is read-only here"));
     // An SQLite writer takes its lock at once, so two writers queue instead
     // of failing when one would upgrade its lock.
     return Exec(postgres_ ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
@@ -187,80 +310,9 @@ void Archive::Rollback() {
     QSqlQuery(Db()).exec(QStringLiteral("ROLLBACK"));
 }
 
-bool Archive::CreateOrMigrate() {
-    QSqlDatabase db = Db();
-    // Asked of the catalogue first: a failed statement would end a
-    // PostgreSQL transaction.
-    const auto tables = [&](const QString& name, bool* any) -> std::optional<bool> {
-        QSqlQuery query(db);
-        const QString sql =
-            postgres_ ? QStringLiteral("SELECT table_name FROM information_schema.tables "
-                                       "WHERE table_schema = current_schema()")
-                      : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'");
-        if (!query.exec(sql))
-            return Fail(QStringLiteral("not an archive, or damaged"), query.lastError()),
-                   std::nullopt;
-        bool found = false;
-        *any = false;
-        while (query.next()) {
-            *any = true;
-            found = found || query.value(0).toString() == name;
-        }
-        return found;
-    };
-    // -1: not an archive; 0: empty; else the schema version.
-    const auto version = [&]() -> std::optional<int> {
-        bool any = false;
-        const auto meta = tables(QStringLiteral("meta"), &any);
-        if (!meta)
-            return std::nullopt;
-        if (!*meta)
-            return any ? -1 : 0;
-        QSqlQuery query(db);
-        if (!query.exec(QStringLiteral("SELECT key, value FROM meta")))
-            return Fail(QStringLiteral("not an archive, or damaged"), query.lastError()),
-                   std::nullopt;
-        QString format;
-        int found = -1;
-        while (query.next()) {
-            if (query.value(0).toString() == u"format")
-                format = query.value(1).toString();
-            else if (query.value(0).toString() == u"schema_version")
-                found = query.value(1).toInt();
-        }
-        return format == u"oltc-archive" && found > 0 ? found : -1;
-    };
-    std::optional<int> current = version();
-    if (!current)
-        return false;
-    if (*current < 0)
-        return Fail(QStringLiteral("holds other data: not an archive"));
-    if (*current == kSchemaVersion)
-        return true;
-    if (*current > kSchemaVersion)
-        return Fail(QStringLiteral("made by a newer program (schema %1, this one knows %2)")
-                        .arg(*current)
-                        .arg(kSchemaVersion));
-    // Brought up to date in one transaction; a second program doing the same
-    // at the same moment waits and then finds it done.
-    if (!Begin())
-        return false;
-    if (postgres_ && !Exec(QStringLiteral("SELECT pg_advisory_xact_lock(2026121001)")))
-        return Rollback(), false;
-    current = version();
-    if (!current || *current < 0)
-        return Rollback(), false;
-    const QList<QStringList> steps =
-        SchemaSteps(postgres_ ? QStringLiteral("BYTEA") : QStringLiteral("BLOB"));
-    for (int step = *current; step < kSchemaVersion; ++step)
-        for (const QString& sql : steps[step])
-            if (!Exec(sql))
-                return Rollback(), false;
-    return Commit();
-}
-
 AddResult Archive::Add(QByteArrayView bytes, TestSource source, const QString& file,
                        const QDateTime& when) {
+    const Watched watched(*this);
     Clear();
     if (bytes.size() < kTestFileSize)
         return {AddOutcome::Refused,
@@ -284,6 +336,7 @@ AddResult Archive::Add(const TestRecord& record, TestSource source, const QStrin
 
 QList<AddResult> Archive::AddMany(const QList<QByteArray>& tests, TestSource source,
                                   const QStringList& files) {
+    const Watched watched(*this);
     Clear();
     QList<AddResult> results;
     const QString name = SourceName(source);
@@ -326,14 +379,17 @@ AddResult Archive::AddOne(QByteArrayView bytes, const QString& source, const QSt
     DecodeTestFile(bytes, *record);
     const TestParams& p = record->params;
     QSqlQuery insert(Db());
-    insert.prepare(QStringLiteral("INSERT INTO tests (%1) VALUES (%2) ON CONFLICT DO NOTHING")
-                       .arg(kTestColumns, Placeholders(15)));
+    insert.prepare(QStringLiteral("INSERT INTO tests (%1, place_f, user_f) VALUES (%2) "
+                                  "ON CONFLICT DO NOTHING")
+                       .arg(kTestColumns, Placeholders(17)));
     for (const QVariant& v :
          {QVariant(id), QVariant(record->strTestTime.Text()), QVariant(record->strTestUser.Text()),
           QVariant(record->strTestAdd.Text()), QVariant(p.iTestStep), QVariant(p.iSwitchType),
           QVariant(p.iTestMode), QVariant(p.iSampleLength), QVariant(p.iChargeTime),
           QVariant(p.iSeriesType), QVariant(p.iSampleBurst), QVariant(p.iSamplePoint),
-          QVariant(source), QVariant(when), QVariant(file)})
+          QVariant(source), QVariant(when), QVariant(file),
+          QVariant(record->strTestAdd.Text().toCaseFolded()),
+          QVariant(record->strTestUser.Text().toCaseFolded())})
         insert.addBindValue(Bound(v));
     if (!insert.exec())
         return Fail(QStringLiteral("the test cannot be kept"), insert.lastError()),
@@ -366,6 +422,7 @@ AddResult Archive::AddOne(QByteArrayView bytes, const QString& source, const QSt
 }
 
 QStringList Archive::Resolve(const QString& prefix, int limit) {
+    const Watched watched(*this);
     Clear();
     const QString hex = Hex(prefix.toLower());
     if (hex.isEmpty())
@@ -383,10 +440,13 @@ QStringList Archive::Resolve(const QString& prefix, int limit) {
     }
     while (query.next())
         ids << query.value(0).toString();
+    if (!Finished(query, QStringLiteral("the archive cannot be read")))
+        return {};
     return ids;
 }
 
 std::optional<QByteArray> Archive::Bytes(const QString& id) {
+    const Watched watched(*this);
     Clear();
     QSqlQuery query(Db());
     query.prepare(QStringLiteral("SELECT body FROM bodies WHERE id = ?"));
@@ -396,7 +456,8 @@ std::optional<QByteArray> Archive::Bytes(const QString& id) {
         return std::nullopt;
     }
     if (!query.next()) {
-        Fail(QStringLiteral("no test %1 in the archive").arg(id));
+        if (Finished(query, QStringLiteral("the archive cannot be read")))
+            Fail(QStringLiteral("no test %1 in the archive").arg(id));
         return std::nullopt;
     }
     QByteArray bytes = UnpackTest(query.value(0).toByteArray());
@@ -408,21 +469,23 @@ std::optional<QByteArray> Archive::Bytes(const QString& id) {
 }
 
 QList<ArchivedTest> Archive::List(const ArchiveFilter& filter) {
+    const Watched watched(*this);
     Clear();
     QStringList where;
     QVariantList values;
     const auto contains = [&](const char* column, const QString& text) {
         if (text.isEmpty())
             return;
-        // SQLite's LIKE and PostgreSQL's ILIKE ignore the letter case.
-        where << QStringLiteral("%1 %2 ? ESCAPE '!'")
-                     .arg(QLatin1String(column),
-                          postgres_ ? QStringLiteral("ILIKE") : QStringLiteral("LIKE"));
-        values << Containing(text);
+        // Both sides case-folded, so every script matches the same on both
+        // databases (their own case-blind matching knows only ASCII).
+        where << QStringLiteral("%1 LIKE ? ESCAPE '!'").arg(QLatin1String(column));
+        values << Storable(Containing(text));
     };
-    contains("place", filter.place);
-    contains("device", filter.device);
-    contains("user_name", filter.user);
+    contains("place_f", filter.place);
+    contains("device_f", filter.device);
+    contains("user_f", filter.user);
+    if (filter.conflicts)
+        where << QStringLiteral("conflicts > 0");
     if (filter.from.isValid()) {
         where << QStringLiteral("test_time >= ?");
         values << filter.from.toString(Qt::ISODate);
@@ -450,7 +513,8 @@ QList<ArchivedTest> Archive::List(const ArchiveFilter& filter) {
     const QString order = (!postgres_ && !where.isEmpty() ? QStringLiteral("+") : QString()) +
                           QLatin1String(kSortColumns[int(filter.sort)]) +
                           (filter.descending ? QStringLiteral(" DESC") : QString());
-    QString sql = QStringLiteral("SELECT %1, device, report, remark, marks, baseline FROM tests")
+    QString sql =
+        QStringLiteral("SELECT %1, device, report, remark, marks, baseline, conflicts FROM tests")
                       .arg(kTestColumns);
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
@@ -488,10 +552,14 @@ QList<ArchivedTest> Archive::List(const ArchiveFilter& filter) {
         t.report = query.value(16).toString();
         t.remark = query.value(17).toString();
         if (!query.value(18).isNull())
-            t.markers = MarksFromText(query.value(18).toString());
+            t.markers = KeptFromText(query.value(18).toString(), &t.kept);
         t.baseline = query.value(19).toInt() != 0;
+        t.conflicts = query.value(20).toInt();
         tests.append(std::move(t));
     }
+    // What was read before a failure is never given as the whole.
+    if (!Finished(query, QStringLiteral("the archive cannot be read")))
+        return {};
     return tests;
 }
 
@@ -506,6 +574,7 @@ ArchiveFilter BaselinesFilter(const QString& device, const QString& place) {
 }
 
 int Archive::Count() {
+    const Watched watched(*this);
     Clear();
     QSqlQuery query(Db());
     if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM tests")) || !query.next())

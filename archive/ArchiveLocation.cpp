@@ -1,7 +1,29 @@
 #include "ArchiveLocation.h"
 
+#include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
+
+QString WithoutPassword(const QString& text) {
+    if (!IsArchiveUrl(text))
+        return text;
+    QString shown = text;
+    // USER:PASSWORD@ in the authority, and password=... in the query.
+    const qsizetype scheme = shown.indexOf(QStringLiteral("://")) + 3;
+    qsizetype end = shown.indexOf(u'/', scheme);
+    if (end < 0)
+        end = shown.size();
+    const qsizetype at = shown.lastIndexOf(u'@', end - 1);
+    if (at >= scheme) {
+        const qsizetype colon = shown.indexOf(u':', scheme);
+        if (colon >= 0 && colon < at)
+            shown.replace(colon + 1, at - colon - 1, QStringLiteral("***"));
+    }
+    static const QRegularExpression query(QStringLiteral("([?&]password=)[^&#]*"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    shown.replace(query, QStringLiteral("\\1***"));
+    return shown;
+}
 
 bool IsArchiveUrl(const QString& text) {
     return text.startsWith(u"postgresql://", Qt::CaseInsensitive) ||
@@ -39,8 +61,11 @@ std::optional<ArchiveLocation> ParseArchiveLocation(const QString& text, QString
         return location;
     }
     const QUrl url(text, QUrl::StrictMode);
+    // Qt's reason quotes the whole URL, and with it the password.
     if (!url.isValid())
-        return fail(QStringLiteral("not a PostgreSQL URL: ") + url.errorString());
+        return fail(QStringLiteral("not a PostgreSQL URL: %1 (expected "
+                                   "postgresql://USER@HOST:PORT/DB)")
+                        .arg(WithoutPassword(text)));
     location.kind = ArchiveLocation::Kind::Postgres;
     location.host = url.host(QUrl::FullyDecoded);
     location.port = url.port(-1);
@@ -64,6 +89,7 @@ std::optional<ArchiveLocation> ParseArchiveLocation(const QString& text, QString
             location.database = value;
         else
             return fail(QStringLiteral("unknown parameter in the URL: ") + key);
+        // A port in the authority that is not one is refused above by Qt.
     }
     if (location.database.isEmpty())
         return fail(QStringLiteral("the URL names no database"));

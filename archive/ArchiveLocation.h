@@ -18,6 +18,10 @@ struct ArchiveLocation {
 
 bool IsArchiveUrl(const QString& text);
 
+// A location as typed, for a message: a URL's password (in its user part or
+// its query) replaced by ***, even when the URL cannot be understood.
+QString WithoutPassword(const QString& text);
+
 // A file path or a URL; nothing when a URL cannot be understood (`why` says why).
 std::optional<ArchiveLocation> ParseArchiveLocation(const QString& text, QString* why = nullptr);
 

@@ -51,6 +51,22 @@ QList<QStringList> SchemaSteps(const QString& blob) {
             QStringLiteral("CREATE INDEX tests_baseline ON tests (baseline)"),
             QStringLiteral("UPDATE meta SET value = '3' WHERE key = 'schema_version'"),
         },
+        // 4: revisions of one field each, naming the revisions they were made
+        // on top of, so concurrent ones are known and kept; the case-folded
+        // texts a filter matches in every script; the open conflicts.
+        {
+            QStringLiteral("CREATE TABLE revisions (rev_id TEXT PRIMARY KEY, "
+                           "test_id TEXT NOT NULL, field TEXT NOT NULL, value TEXT NOT NULL, "
+                           "how TEXT NOT NULL, parents TEXT NOT NULL, set_at TEXT NOT NULL, "
+                           "origin TEXT NOT NULL)"),
+            QStringLiteral("CREATE INDEX revisions_test ON revisions (test_id)"),
+            QStringLiteral("ALTER TABLE tests ADD COLUMN conflicts INTEGER NOT NULL DEFAULT 0"),
+            QStringLiteral("ALTER TABLE tests ADD COLUMN place_f TEXT NOT NULL DEFAULT ''"),
+            QStringLiteral("ALTER TABLE tests ADD COLUMN user_f TEXT NOT NULL DEFAULT ''"),
+            QStringLiteral("ALTER TABLE tests ADD COLUMN device_f TEXT NOT NULL DEFAULT ''"),
+            QStringLiteral("CREATE INDEX tests_conflicts ON tests (conflicts)"),
+            QStringLiteral("UPDATE meta SET value = '4' WHERE key = 'schema_version'"),
+        },
     };
 }
 

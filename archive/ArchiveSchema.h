@@ -9,5 +9,5 @@ QList<QStringList> SchemaSteps(const QString& blob);
 
 // Puts the latest revision of markers, annotation (and, from schema 3 on,
 // baseline choice) of the tests `where` selects (an SQL condition on tests)
-// into their row, for quick lists.
+// into their row, for quick lists (schemas 2 and 3).
 QString RefreshLatestSql(const QString& where, int schema);

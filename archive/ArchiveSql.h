@@ -1,8 +1,12 @@
 #pragma once
 
 // What the archive's own files share of its SQL: not for its users.
+#include "Archive.h"
+#include "StatementWatch.h"
+
 #include <QString>
 #include <QVariant>
+#include <algorithm>
 
 namespace archive_sql {
 
@@ -17,10 +21,11 @@ inline QString Hex(const QString& text) {
     return text;
 }
 
-// A LIKE pattern that finds `text` anywhere, its own wildcards taken literally.
+// A LIKE pattern that finds `text` anywhere in a case-folded column, its own
+// wildcards taken literally.
 inline QString Containing(const QString& text) {
     QString escaped;
-    for (QChar c : text.toLower()) {
+    for (QChar c : text.toCaseFolded()) {
         if (c == u'%' || c == u'_' || c == u'!')
             escaped += u'!';
         escaped += c;
@@ -28,10 +33,16 @@ inline QString Containing(const QString& text) {
     return u'%' + escaped + u'%';
 }
 
+// A text as a server takes it: PostgreSQL holds no NUL character, so each
+// is shown as the symbol for one.
+inline QString Storable(QString text) {
+    return text.replace(QChar(0), QChar(0x2400));
+}
+
 // Empty texts are stored as empty, never as NULL.
 inline QVariant Bound(const QVariant& value) {
-    if (value.typeId() == QMetaType::QString && value.toString().isNull())
-        return QString(QLatin1String(""));
+    if (value.typeId() == QMetaType::QString)
+        return value.toString().isNull() ? QString(QLatin1String("")) : Storable(value.toString());
     return value;
 }
 
@@ -50,3 +61,24 @@ inline const QString kTestColumns =
                    "charge_time, series_type, sample_burst, sample_point, source, added, file");
 
 } // namespace archive_sql
+
+// Arms the server's watch for one call of the archive, nested calls once.
+class Watched {
+public:
+    explicit Watched(Archive& archive) : watch_(archive.watch_.get()) {
+        if (watch_)
+            watch_->Arm(archive.options_.timeoutMs + Grace(archive.options_.timeoutMs));
+    }
+    ~Watched() {
+        if (watch_)
+            watch_->Disarm();
+    }
+    Watched(const Watched&) = delete;
+    Watched& operator=(const Watched&) = delete;
+
+    // The server's own time-outs speak first, with their reasons.
+    static int Grace(int timeoutMs) { return std::min(5000, timeoutMs / 2); }
+
+private:
+    StatementWatch* watch_;
+};

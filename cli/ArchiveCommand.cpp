@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cmath>
 #include <functional>
 #include <map>
 
@@ -31,6 +32,8 @@ struct Options {
     std::map<QString, QString> values; // --place TEXT and the like
     QStringList sets;                  // --set P=t1,t2,t3,t4
     bool json = false;
+    bool conflicts = false;
+    int timeoutMs = 30000;
 };
 
 std::optional<QString> Parse(const QStringList& args, Options& o) {
@@ -38,7 +41,8 @@ std::optional<QString> Parse(const QStringList& args, Options& o) {
         QStringLiteral("--archive"), QStringLiteral("--place"),  QStringLiteral("--device"),
         QStringLiteral("--user"),    QStringLiteral("--from"),   QStringLiteral("--to"),
         QStringLiteral("--step"),    QStringLiteral("--report"), QStringLiteral("--remark"),
-        QStringLiteral("-o"),        QStringLiteral("--set"),    QStringLiteral("--baseline")};
+        QStringLiteral("-o"),        QStringLiteral("--set"),    QStringLiteral("--baseline"),
+        QStringLiteral("--timeout"), QStringLiteral("--pick")};
     bool onlyOperands = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
@@ -51,6 +55,8 @@ std::optional<QString> Parse(const QStringList& args, Options& o) {
             onlyOperands = true;
         } else if (arg == u"--json") {
             o.json = true;
+        } else if (arg == u"--conflicts") {
+            o.conflicts = true;
         } else if (valued.contains(arg)) {
             if (i + 1 >= args.size())
                 return arg + QStringLiteral(" needs a value");
@@ -58,7 +64,13 @@ std::optional<QString> Parse(const QStringList& args, Options& o) {
                 o.sets << args[++i];
             else if (arg == u"--archive")
                 o.archive = args[++i];
-            else
+            else if (arg == u"--timeout") {
+                bool ok = false;
+                const double seconds = args[++i].toDouble(&ok);
+                if (!ok || !(seconds >= 1 && seconds <= 3600))
+                    return QStringLiteral("--timeout %1: expected seconds, 1 to 3600").arg(args[i]);
+                o.timeoutMs = int(std::nearbyint(seconds * 1000));
+            } else
                 o.values[arg] = args[++i];
         } else {
             return QStringLiteral("unknown option ") + arg;
@@ -67,7 +79,8 @@ std::optional<QString> Parse(const QStringList& args, Options& o) {
     static const QStringList subs = {QStringLiteral("import"),   QStringLiteral("list"),
                                      QStringLiteral("get"),      QStringLiteral("markers"),
                                      QStringLiteral("annotate"), QStringLiteral("push"),
-                                     QStringLiteral("pull"),     QStringLiteral("check")};
+                                     QStringLiteral("pull"),     QStringLiteral("check"),
+                                     QStringLiteral("history"),  QStringLiteral("settle")};
     if (!subs.contains(o.sub))
         return o.sub.isEmpty() ? QStringLiteral("which archive command?")
                                : QStringLiteral("unknown archive command ") + o.sub;
@@ -82,9 +95,12 @@ std::optional<QString> FilterFrom(const Options& o, ArchiveFilter& filter) {
     filter.place = value("--place");
     filter.device = value("--device");
     filter.user = value("--user");
+    filter.conflicts = o.conflicts;
     for (const auto& [name, date] : {std::pair{"--from", &filter.from}, {"--to", &filter.to}})
         if (const QString text = value(name); !text.isEmpty()) {
-            *date = QDate::fromString(text, Qt::ISODate);
+            // Exactly the day: nothing before or after it.
+            static const QRegularExpression day(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+            *date = day.match(text).hasMatch() ? QDate::fromString(text, Qt::ISODate) : QDate();
             if (!date->isValid())
                 return QStringLiteral("%1 %2: expected YYYY-MM-DD").arg(QLatin1String(name), text);
         }
@@ -105,27 +121,54 @@ std::optional<QString> FilterFrom(const Options& o, ArchiveFilter& filter) {
     return std::nullopt;
 }
 
-QByteArray MarkersJson(const std::optional<TransitionMarkers>& markers) {
+// A phase not kept is null.
+QByteArray MarkersJson(const std::optional<TransitionMarkers>& markers, std::array<bool, 3> kept) {
     if (!markers)
         return "null";
     QByteArray json = "{";
     for (int p = 0; p < 3; ++p)
         json += (p ? ", \"" : "\"") + QByteArray(1, char('A' + p)) +
-                "\": " + JsonIntArray(markers->phase[p]);
+                "\": " + (kept[p] ? JsonIntArray(markers->phase[p]) : QByteArray("null"));
     return json + "}";
+}
+
+QByteArray HistoryLine(const Revision& r, bool json) {
+    if (!json)
+        return TerminalBytes(QStringList{r.id.left(12), StoredTime(r.setAt), r.origin, r.field,
+                                         VisibleText(r.value), r.how.isEmpty() ? "-" : r.how,
+                                         r.head ? QStringLiteral("head") : QStringLiteral("-")}
+                                 .join(u'\t')) +
+               "\n";
+    QByteArray parents = "[";
+    for (const QString& p : r.parents)
+        parents += (parents.size() > 1 ? ", " : "") + JsonString(p);
+    QByteArray line = "{";
+    const JsonMembers members = {
+        {"id", JsonString(r.id)},         {"set_at", JsonString(StoredTime(r.setAt))},
+        {"origin", JsonString(r.origin)}, {"field", JsonString(r.field)},
+        {"value", JsonString(r.value)},   {"how", JsonString(r.how)},
+        {"parents", parents + "]"},       {"head", r.head ? QByteArray("true") : QByteArray("false")},
+    };
+    for (const auto& [key, value] : members)
+        line += (line.size() > 1 ? ", \"" : "\"") + key + "\": " + value;
+    return line + "}\n";
 }
 
 QByteArray ListLine(const ArchivedTest& t, bool json) {
     if (!json) {
+        // Texts as show gives them: no control character reaches a terminal
+        // or breaks the tab-separated line.
         QStringList fields = {t.id.left(12),
-                              t.time,
-                              t.user,
-                              t.place,
-                              t.device,
+                              VisibleText(t.time),
+                              VisibleText(t.user),
+                              VisibleText(t.place),
+                              VisibleText(t.device),
                               StepText(t.step),
                               t.source,
                               t.markers ? QStringLiteral("markers") : QStringLiteral("-"),
                               t.baseline ? QStringLiteral("baseline") : QStringLiteral("-")};
+        if (t.conflicts > 0)
+            fields << QStringLiteral("conflict");
         return TerminalBytes(fields.join(u'\t')) + "\n";
     }
     QByteArray line = "{";
@@ -141,8 +184,9 @@ QByteArray ListLine(const ArchivedTest& t, bool json) {
         {"test_mode", QByteArray::number(t.testMode)},
         {"source", JsonString(t.source)},
         {"added", JsonString(StoredTime(t.added))},
-        {"markers", MarkersJson(t.markers)},
+        {"markers", MarkersJson(t.markers, t.kept)},
         {"baseline", t.baseline ? QByteArray("true") : QByteArray("false")},
+        {"conflicts", QByteArray::number(t.conflicts)},
         {"file", JsonString(t.file)},
     };
     for (const auto& [key, value] : members)
@@ -151,6 +195,12 @@ QByteArray ListLine(const ArchivedTest& t, bool json) {
 }
 
 int Import(Archive& archive, const Options& o, std::FILE* out, std::FILE* err) {
+    // Nothing is written into a file that is damaged where opening did not look.
+    if (!archive.Sound()) {
+        Print(err, QStringLiteral("oltc-cli archive import: %1: %2\n")
+                       .arg(archive.Location().Shown(), archive.Error()));
+        return archive.LastFailure() == Archive::Failure::Server ? kExitServer : kExitFailed;
+    }
     QStringList refused;
     const QStringList files = CollectTestFiles(o.operands, refused);
     int added = 0, there = 0;
@@ -233,8 +283,9 @@ QByteArray ArchiveUsage() {
            "commands:\n"
            "  import FILE|DIR...     adds .cty files (folders recursively)\n"
            "  list [--place TEXT] [--device TEXT] [--user TEXT] [--from YYYY-MM-DD]\n"
-           "       [--to YYYY-MM-DD] [--step K] [--baseline yes|no] [--json]\n"
-           "                         one line (or JSON object) per test\n"
+           "       [--to YYYY-MM-DD] [--step K] [--baseline yes|no] [--conflicts] [--json]\n"
+           "                         one line (or JSON object) per test; --conflicts: only\n"
+           "                         tests with revisions made apart that disagree\n"
            "  get ID -o FILE.cty     the test's bytes (a prefix of the id will do)\n"
            "  markers ID [--set P=t1,t2,t3,t4]...\n"
            "                         the latest markers, or a new revision of them\n"
@@ -245,10 +296,22 @@ QByteArray ArchiveUsage() {
            "  push URL               copies what the other archive lacks into it\n"
            "  pull URL [--place TEXT] [--device TEXT]\n"
            "                         copies what this archive lacks from the other\n"
+           "  history ID [--json]    every revision of the test: when, which archive made\n"
+           "                         it, what it set, and whether it holds (head)\n"
+           "  settle ID --pick REV   a conflict settled: the value of revision REV (a\n"
+           "                         prefix of its id will do) stands\n"
            "  check                  says what is wrong with the archive\n"
            "\n"
+           "  --timeout SECONDS      the longest wait for a statement or a lock (30)\n"
+           "\n"
+           "A revision sets one field (a phase's markers, the device, the report, the\n"
+           "remark, the baseline choice) on top of the revisions its archive held. Two\n"
+           "made apart on the same field are a conflict: both are kept and shown until\n"
+           "one is picked; a sync says how many it brought.\n"
+           "\n"
            "Exit status: 0 done, 1 the archive cannot be used or has no such test,\n"
-           "2 bad arguments or a file refused, 3 a server refused or went away.\n";
+           "2 bad arguments or a file refused, 3 a server refused, went away or did not\n"
+           "answer in time, or a lock was not given in time.\n";
 }
 
 int RunArchive(const QStringList& args, const QString& defaultArchive, std::FILE* out,
@@ -282,7 +345,15 @@ int RunArchive(const QStringList& args, const QString& defaultArchive, std::FILE
     if (!location)
         return usage(why);
     Archive::Failure failure{};
-    const auto archive = Archive::Open(*location, &why, &failure);
+    // Only the commands that add tests make an archive; the others say there is none.
+    ArchiveOptions access;
+    access.timeoutMs = o.timeoutMs;
+    access.access = o.sub == u"import" ? ArchiveAccess::Create
+                    : o.sub == u"annotate" || o.sub == u"pull" || o.sub == u"settle" ||
+                            (o.sub == u"markers" && !o.sets.isEmpty())
+                        ? ArchiveAccess::Write
+                        : ArchiveAccess::Read;
+    const auto archive = Archive::Open(*location, &why, &failure, access);
     if (!archive) {
         Print(err, QStringLiteral("oltc-cli archive: %1: %2\n")
                        .arg(PrintedName(location->Shown(), IsTerminal(err)), why));
@@ -292,7 +363,7 @@ int RunArchive(const QStringList& args, const QString& defaultArchive, std::FILE
         return Import(*archive, o, out, err);
     if (o.sub == u"list") {
         const QList<ArchivedTest> tests = archive->List(filter);
-        if (tests.isEmpty() && archive->LastFailure() != Archive::Failure::None)
+        if (archive->LastFailure() != Archive::Failure::None)
             return Failed(*archive, err);
         for (const ArchivedTest& t : tests)
             Write(out, ListLine(t, o.json));
@@ -312,13 +383,23 @@ int RunArchive(const QStringList& args, const QString& defaultArchive, std::FILE
         const auto other = ParseArchiveLocation(o.operands[0], &why);
         if (!other)
             return usage(why);
-        const auto remote = Archive::Open(*other, &why, &failure);
+        ArchiveOptions otherAccess = access;
+        otherAccess.access = o.sub == u"push" ? ArchiveAccess::Create : ArchiveAccess::Read;
+        if (o.sub == u"push")
+            access.access = ArchiveAccess::Read;
+        const auto remote = Archive::Open(*other, &why, &failure, otherAccess);
         if (!remote) {
             Print(err,
                   QStringLiteral("oltc-cli archive %1: %2: %3\n").arg(o.sub, other->Shown(), why));
             return failure == Archive::Failure::Server ? kExitServer : kExitFailed;
         }
         const bool push = o.sub == u"push";
+        Archive& target = push ? *remote : *archive;
+        if (!target.Sound()) {
+            Print(err, QStringLiteral("oltc-cli archive %1: %2: %3\n")
+                           .arg(o.sub, target.Location().Shown(), target.Error()));
+            return kExitFailed;
+        }
         const SyncResult result = CopyArchive(
             push ? *archive : *remote, push ? *remote : *archive, filter, [&](int done, int total) {
                 Print(err, QStringLiteral("%1/%2\r").arg(done).arg(total));
@@ -327,10 +408,18 @@ int RunArchive(const QStringList& args, const QString& defaultArchive, std::FILE
             Print(err, QStringLiteral("oltc-cli archive %1: %2\n").arg(o.sub, result.error));
             return result.serverLost ? kExitServer : kExitFailed;
         }
-        Print(out, QStringLiteral("%1 tests looked at, %2 new to %3\n")
+        Print(out, QStringLiteral("%1 tests looked at, %2 new to %3, %4 with a new conflict\n")
                        .arg(result.tests)
                        .arg(result.added)
-                       .arg(push ? other->Shown() : location->Shown()));
+                       .arg(push ? other->Shown() : location->Shown())
+                       .arg(result.conflicts));
+        if (result.conflicts > 0)
+            Print(err, QStringLiteral("oltc-cli archive %1: %2 tests have revisions made apart "
+                                      "that disagree: oltc-cli archive list --conflicts shows "
+                                      "them, history ID what each says, settle ID --pick REV "
+                                      "which stands\n")
+                           .arg(o.sub)
+                           .arg(result.conflicts));
         return kExitOk;
     }
     int status = kExitOk;
@@ -356,28 +445,59 @@ int RunArchive(const QStringList& args, const QString& defaultArchive, std::FILE
         return kExitOk;
     }
     if (o.sub == u"markers") {
-        const auto latest = archive->LatestMarkers(*id);
         if (!o.sets.isEmpty()) {
-            TransitionMarkers markers = latest ? latest->markers : TransitionMarkers{};
-            for (const QString& set : o.sets)
+            // Only the phases named: the others keep what they have, or nothing.
+            TransitionMarkers markers;
+            std::array<bool, 3> named{};
+            for (const QString& set : o.sets) {
                 if (const auto bad = ParseSet(set, markers))
                     return usage(*bad);
-            if (!archive->AddMarkers(*id, markers, QStringLiteral("hand")))
+                named[set.at(0).toUpper().unicode() - 'A'] = true;
+            }
+            if (!archive->AddMarkers(*id, markers, QStringLiteral("hand"),
+                                     QDateTime::currentDateTimeUtc(), named))
                 return Failed(*archive, err);
             return kExitOk;
         }
+        const auto latest = archive->LatestMarkers(*id);
+        if (archive->LastFailure() != Archive::Failure::None)
+            return Failed(*archive, err);
         if (!latest)
-            return archive->LastFailure() != Archive::Failure::None
-                       ? Failed(*archive, err)
-                       : (Print(out, QStringLiteral("no markers kept\n")), kExitOk);
+            return Print(out, QStringLiteral("no markers kept\n")), kExitOk;
         for (int p = 0; p < 3; ++p)
-            Print(out, QStringLiteral("%1 %2 %3 %4 %5\n")
-                           .arg(QChar(u'A' + p))
-                           .arg(latest->markers.phase[p][0])
-                           .arg(latest->markers.phase[p][1])
-                           .arg(latest->markers.phase[p][2])
-                           .arg(latest->markers.phase[p][3]));
+            Print(out, latest->kept[p] ? QStringLiteral("%1 %2\n").arg(QChar(u'A' + p),
+                                                                       PhaseText(latest->markers.phase[p]))
+                                       : QStringLiteral("%1 -\n").arg(QChar(u'A' + p)));
         return kExitOk;
+    }
+    if (o.sub == u"history") {
+        const auto revisions = archive->History(*id);
+        if (!revisions)
+            return Failed(*archive, err);
+        for (const Revision& r : *revisions)
+            Write(out, HistoryLine(r, o.json));
+        return kExitOk;
+    }
+    if (o.sub == u"settle") {
+        const auto pick = o.values.find(QStringLiteral("--pick"));
+        if (pick == o.values.end())
+            return usage(QStringLiteral("settle needs --pick REV (a revision that archive "
+                                        "history shows as a head)"));
+        const auto conflicts = archive->Conflicts(*id);
+        if (!conflicts)
+            return Failed(*archive, err);
+        for (const Conflict& c : *conflicts)
+            for (const Revision& head : c.heads)
+                if (pick->second.size() >= 4 && head.id.startsWith(pick->second.toLower())) {
+                    if (!archive->Settle(*id, c.field, head.id))
+                        return Failed(*archive, err);
+                    Print(out, QStringLiteral("%1: %2 stands\n").arg(c.field, VisibleText(head.value)));
+                    return kExitOk;
+                }
+        Print(err, QStringLiteral("oltc-cli archive settle: %1 is not a value in conflict of "
+                                  "test %2\n")
+                       .arg(VisibleText(pick->second), *id));
+        return kExitFailed;
     }
     // annotate
     AnnotationChange change;

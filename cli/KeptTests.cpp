@@ -32,7 +32,9 @@ bool KeptTests::Ready() {
         Print(err_,
               QStringLiteral("oltc-cli: the archive %1 cannot be used, nothing is kept "
                              "in it: %2\n")
-                  .arg(PrintedName(location ? location->Shown() : where_, IsTerminal(err_)), why));
+                  .arg(PrintedName(location ? location->Shown() : WithoutPassword(where_),
+                                   IsTerminal(err_)),
+                       why));
     }
     return bool(archive_);
 }
@@ -62,7 +64,11 @@ void AddArchiveNotes(ShownTest& shown, const QString& path) {
     // Looked up only: an export never makes an archive.
     static const std::unique_ptr<Archive> archive = [] {
         const QString file = DefaultArchiveFile(ProgramFolder());
-        return QFileInfo::exists(file) ? Archive::Open(*ParseArchiveLocation(file)) : nullptr;
+        ArchiveOptions read;
+        read.access = ArchiveAccess::Read;
+        return QFileInfo::exists(file)
+                   ? Archive::Open(*ParseArchiveLocation(file), nullptr, nullptr, read)
+                   : nullptr;
     }();
     QFile test;
     if (!archive || OpenToRead(path, test) != FileKind::Regular)

@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
             more << Variant(field[k % 10000], k);
         archive->AddMany(more, TestSource::Import, {});
     }
-    const QStringList ids = archive->Ids({});
+    const QStringList ids = archive->Ids({}).value_or(QStringList());
     for (qsizetype k = 0; k < ids.size(); k += 50)
         archive->Annotate(ids[k], {QStringLiteral("北郊站%1号主变 OLTC").arg(k % 7), {}, {}});
     std::printf("archive of %d tests\n", archive->Count());

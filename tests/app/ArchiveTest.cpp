@@ -102,7 +102,7 @@ TEST_F(MainWindowTest, MovedMarkersAreKeptAndComeBack) {
     EXPECT_EQ(window->ChartA->Markers(), placed);
     EXPECT_EQ(window->StatusPanels[1]->text(), u"已恢复标记");
     QTest::qWait(1300);
-    EXPECT_EQ(window->TestArchive()->MarkerHistory(id).size(), 1) << "restoring is no new move";
+    EXPECT_EQ(window->TestArchive()->History(id)->size(), 3) << "restoring is no new move";
 
     // A pending move is kept when the window goes.
     window->BtnAutoMarkers->click();
@@ -111,7 +111,7 @@ TEST_F(MainWindowTest, MovedMarkersAreKeptAndComeBack) {
     window.reset();
     auto archive = Archive::Open(*ParseArchiveLocation(FilePath("archive.sqlite")));
     ASSERT_TRUE(archive);
-    EXPECT_EQ(archive->MarkerHistory(id).size(), 1) << "the same markers: no revision";
+    EXPECT_EQ(archive->History(id)->size(), 3) << "the same markers: no revision";
 }
 
 TEST_F(MainWindowTest, TheArchiveWindowOpensATestWithItsMarkers) {

@@ -170,7 +170,8 @@ TEST_P(Store, RevisionsAreOnlyAddedAndTheLatestHolds) {
     ASSERT_TRUE(latest);
     EXPECT_EQ(latest->markers, hand);
     EXPECT_EQ(latest->how, u"hand");
-    EXPECT_EQ(archive->MarkerHistory(id).size(), 2);
+    // One revision a phase that changed: A, B and C, then A and B again.
+    EXPECT_EQ(archive->History(id)->size(), 5);
     EXPECT_EQ(archive->List({})[0].markers, hand);
 
     ASSERT_TRUE(archive->Annotate(
@@ -346,10 +347,19 @@ TEST(SqliteArchive, AVersionOneArchiveIsBroughtUpToDate) {
         const QList<QStringList> steps = SchemaSteps(QStringLiteral("BLOB"));
         for (const QString& sql : steps[0])
             ASSERT_TRUE(q.exec(sql)) << sql.toStdString();
-        q.exec(QStringLiteral("INSERT INTO tests VALUES ('%1', '2026-01-01 08:00:00', 'u', "
-                              "'p', 3, 0, 0, 2, 2, 0, 1, 0, 'file', "
-                              "'2026-01-01T08:00:00.000Z', '/x.cty')")
-                   .arg(id));
+        auto record = std::make_unique<TestRecord>();
+        DecodeTestFile(bytes, *record);
+        const TestParams& p = record->params;
+        q.prepare(QStringLiteral("INSERT INTO tests VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                 "'file', '2026-01-01T08:00:00.000Z', '/x.cty')"));
+        for (const QVariant& v :
+             {QVariant(id), QVariant(record->strTestTime.Text()),
+              QVariant(record->strTestUser.Text()), QVariant(record->strTestAdd.Text()),
+              QVariant(p.iTestStep), QVariant(p.iSwitchType), QVariant(p.iTestMode),
+              QVariant(p.iSampleLength), QVariant(p.iChargeTime), QVariant(p.iSeriesType),
+              QVariant(p.iSampleBurst), QVariant(p.iSamplePoint)})
+            q.addBindValue(v);
+        ASSERT_TRUE(q.exec());
         q.prepare(QStringLiteral("INSERT INTO bodies VALUES (?, ?)"));
         q.addBindValue(id);
         q.addBindValue(PackTest(bytes));
@@ -415,8 +425,9 @@ TEST(SqliteArchive, CheckNamesWhatIsWrong) {
         q.addBindValue(PackTest(SampleTestBytes(3)));
         q.addBindValue(b);
         ASSERT_TRUE(q.exec());
-        ASSERT_TRUE(
-            q.exec(QStringLiteral("INSERT INTO markers VALUES ('%1', 'x', 'hand', '1 2')").arg(a)));
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO revisions VALUES ('r', '%1', 'markers.A', "
+                                          "'1 2', 'hand', '', 'x', '')")
+                               .arg(a)));
         db.close();
     }
     QSqlDatabase::removeDatabase("tamper");

@@ -107,7 +107,7 @@ TEST_F(ArchiveCommand, ListGetMarkersAndAnnotateAnswerByTheId) {
     ASSERT_EQ(id.size(), 64);
     const QStringList keys = {"id",    "time",      "user",        "place",     "device",
                               "step",  "step_text", "switch_type", "test_mode", "source",
-                              "added", "markers",   "baseline",    "file"};
+                              "added", "markers",   "baseline",    "file",      "conflicts"};
     EXPECT_EQ(test.keys().size(), keys.size());
 
     const QString prefix = id.left(7);
@@ -131,7 +131,8 @@ TEST_F(ArchiveCommand, ListGetMarkersAndAnnotateAnswerByTheId) {
                   .code,
               0);
     EXPECT_EQ(Cli(With({QStringLiteral("markers"), prefix})).out,
-              "A 100 150 180 260\nB 501 601 641 721\nC 0 0 0 0\n");
+              "A 100 150 180 260\nB 501 601 641 721\nC -\n")
+        << "a phase never set is not kept as zeros";
     EXPECT_EQ(Cli(With({QStringLiteral("markers"), prefix, QStringLiteral("--set"),
                         QStringLiteral("A=5,4,3,2")}))
                   .code,
@@ -255,10 +256,22 @@ TEST_F(ArchiveCommand, PushAndPullThroughAPostgresServer) {
     const Outcome onServer = Cli({QStringLiteral("list"), QStringLiteral("--archive"), url});
     EXPECT_EQ(onServer.out.count('\n'), 40);
 
-    const Outcome pull = Cli({QStringLiteral("pull"), url, QStringLiteral("--place"),
-                              QStringLiteral("西山"), QStringLiteral("--archive"), At("b.sqlite")});
+    const QStringList pullWest = {QStringLiteral("pull"), url, QStringLiteral("--place"),
+                                  QStringLiteral("西山"), QStringLiteral("--archive"),
+                                  At("b.sqlite")};
+    const Outcome mistyped = Cli(pullWest);
+    EXPECT_EQ(mistyped.code, 1);
+    EXPECT_TRUE(mistyped.err.contains("no such archive")) << mistyped.err.toStdString();
+    EXPECT_FALSE(QFile::exists(At("b.sqlite"))) << "only commands that add tests make one";
+    QDir().mkpath(At("empty"));
+    ASSERT_EQ(Cli({QStringLiteral("import"), At("empty"), QStringLiteral("--archive"),
+                   At("b.sqlite")})
+                  .code,
+              0);
+    const Outcome pull = Cli(pullWest);
     EXPECT_EQ(pull.code, 0) << pull.err.toStdString();
-    EXPECT_EQ(pull.out, "10 tests looked at, 10 new to " + At("b.sqlite").toUtf8() + "\n");
+    EXPECT_EQ(pull.out, "10 tests looked at, 10 new to " + At("b.sqlite").toUtf8() +
+                            ", 0 with a new conflict\n");
 
     server.Stop();
     const Outcome lost = Cli(With({QStringLiteral("push"), url}));
