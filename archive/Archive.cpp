@@ -27,6 +27,15 @@ namespace {
 
 QAtomicInt connections;
 
+// The server connection under Qt's driver (its type is named either way).
+PGconn* Connection(const QSqlDatabase& db) {
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    const char* name = handle.typeName();
+    if (!name || (qstrcmp(name, "PGconn*") != 0 && qstrcmp(name, "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(handle.constData());
+}
+
 } // namespace
 
 QString SourceName(TestSource source) {
@@ -207,14 +216,13 @@ bool Archive::Ready(QString* why, Failure* failure) {
             return refuse(Failure::Server, db.lastError().databaseText().isEmpty()
                                                ? db.lastError().text()
                                                : db.lastError().databaseText());
-        const QVariant handle = db.driver()->handle();
-        if (qstrcmp(handle.typeName(), "PGconn*") == 0)
-            if (PGconn* conn = *static_cast<PGconn* const*>(handle.data()))
-                watch_ = std::make_unique<StatementWatch>(PQsocket(conn));
+        if (PGconn* conn = Connection(db))
+            watch_ = std::make_unique<StatementWatch>(PQsocket(conn));
         // The server bounds each statement and each wait for a lock itself,
         // with its reason; the watch is for a server that cannot even say so.
         const Watched watched(*this);
-        if (!Exec(QStringLiteral("SET statement_timeout = %1").arg(options_.timeoutMs)) ||
+        if (!Exec(QStringLiteral("SET statement_timeout = %1")
+                      .arg(Watched::StatementLimit(options_.timeoutMs))) ||
             !Exec(QStringLiteral("SET lock_timeout = %1").arg(options_.timeoutMs)))
             return refuse(failure_, error_);
     }
@@ -242,11 +250,14 @@ bool Archive::Fail(const QString& what, const QSqlError& error) {
     QString reason = error.databaseText().isEmpty() ? error.text() : error.databaseText();
     failure_ = Failure::Unusable;
     if (watch_ && watch_->Fired()) {
-        reason = QStringLiteral("the server did not answer within %1 s").arg(
-            QString::number((options_.timeoutMs + Watched::Grace(options_.timeoutMs)) / 1000.0));
+        reason = QStringLiteral("the server did not answer within %1 s")
+                     .arg(QString::number((Watched::StatementLimit(options_.timeoutMs) +
+                                           Watched::Grace(options_.timeoutMs)) /
+                                          1000.0));
         failure_ = Failure::Server;
     } else if (postgres_ && code == u"57014") {
-        reason = QStringLiteral("the server did not finish within %1 s").arg(seconds);
+        reason = QStringLiteral("the server did not finish within %1 s")
+                     .arg(QString::number(Watched::StatementLimit(options_.timeoutMs) / 1000.0));
         failure_ = Failure::Server;
     } else if (postgres_ && code == u"55P03") {
         reason = QStringLiteral("waited %1 s for a lock that another session holds").arg(seconds);
@@ -256,10 +267,7 @@ bool Archive::Fail(const QString& what, const QSqlError& error) {
         failure_ = Failure::Server;
     } else if (postgres_) {
         // The connection itself gone, or only this statement refused.
-        const QVariant handle = Db().driver() ? Db().driver()->handle() : QVariant();
-        PGconn* conn = qstrcmp(handle.typeName(), "PGconn*") == 0
-                           ? *static_cast<PGconn* const*>(handle.data())
-                           : nullptr;
+        PGconn* conn = Connection(Db());
         if (!conn || PQstatus(conn) != CONNECTION_OK || code.startsWith(u"08"))
             failure_ = Failure::Server;
     } else if (code == u"11" || code == u"26") {
@@ -391,7 +399,7 @@ AddResult Archive::AddOne(QByteArrayView bytes, const QString& source, const QSt
           QVariant(record->strTestAdd.Text().toCaseFolded()),
           QVariant(record->strTestUser.Text().toCaseFolded())})
         insert.addBindValue(Bound(v));
-    if (!insert.exec())
+    if (!Run(insert))
         return Fail(QStringLiteral("the test cannot be kept"), insert.lastError()),
                AddResult{AddOutcome::Failed, id, error_};
     const bool added = insert.numRowsAffected() == 1;
@@ -407,7 +415,7 @@ AddResult Archive::AddOne(QByteArrayView bytes, const QString& source, const QSt
         next.addBindValue(id);
         next.addBindValue(Bound(file));
     }
-    if (!next.exec())
+    if (!Run(next))
         return Fail(QStringLiteral("the test cannot be kept"), next.lastError()),
                AddResult{AddOutcome::Failed, id, error_};
     QSqlQuery seen(Db());
@@ -415,7 +423,7 @@ AddResult Archive::AddOne(QByteArrayView bytes, const QString& source, const QSt
                                 "VALUES (?, ?, ?, ?) ON CONFLICT DO NOTHING"));
     for (const QString& v : {id, when, source, file})
         seen.addBindValue(Bound(v));
-    if (!seen.exec())
+    if (!Run(seen))
         return Fail(QStringLiteral("the test cannot be kept"), seen.lastError()),
                AddResult{AddOutcome::Failed, id, error_};
     return {added ? AddOutcome::Added : AddOutcome::AlreadyThere, id, {}};
@@ -434,7 +442,7 @@ QStringList Archive::Resolve(const QString& prefix, int limit) {
     query.addBindValue(hex);
     query.addBindValue(hex + u'g'); // past every id with this prefix
     QStringList ids;
-    if (!query.exec()) {
+    if (!Run(query)) {
         Fail(QStringLiteral("the archive cannot be read"), query.lastError());
         return ids;
     }
@@ -451,7 +459,7 @@ std::optional<QByteArray> Archive::Bytes(const QString& id) {
     QSqlQuery query(Db());
     query.prepare(QStringLiteral("SELECT body FROM bodies WHERE id = ?"));
     query.addBindValue(id);
-    if (!query.exec()) {
+    if (!Run(query)) {
         Fail(QStringLiteral("the archive cannot be read"), query.lastError());
         return std::nullopt;
     }
@@ -523,11 +531,15 @@ QList<ArchivedTest> Archive::List(const ArchiveFilter& filter) {
         sql += QStringLiteral(" LIMIT %1").arg(filter.limit);
     QSqlQuery query(Db());
     query.setForwardOnly(true);
-    query.prepare(sql);
+    QList<ArchivedTest> tests;
+    // A server prepares first: a refused prepare is the failure, not what follows.
+    if (!query.prepare(sql)) {
+        Fail(QStringLiteral("the archive cannot be read"), query.lastError());
+        return tests;
+    }
     for (const QVariant& v : values)
         query.addBindValue(v);
-    QList<ArchivedTest> tests;
-    if (!query.exec()) {
+    if (!Run(query)) {
         Fail(QStringLiteral("the archive cannot be read"), query.lastError());
         return tests;
     }

@@ -94,7 +94,7 @@ bool Archive::CreateOrMigrate() {
         QSqlQuery meta(db);
         meta.prepare(QStringLiteral("INSERT INTO meta (key, value) VALUES ('origin', ?)"));
         meta.addBindValue(origin_);
-        if (!meta.exec())
+        if (!Run(meta))
             return Fail(QStringLiteral("the archive cannot be written"), meta.lastError()),
                    Rollback(), false;
     }

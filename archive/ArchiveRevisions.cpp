@@ -31,7 +31,7 @@ std::optional<QList<Revision>> Archive::RevisionsOf(const QStringList& ids) {
                           .arg(Placeholders(some.size())));
         for (const QString& id : some)
             query.addBindValue(id);
-        if (!query.exec())
+        if (!Run(query))
             return Fail(kUnreadable, query.lastError()), std::nullopt;
         while (query.next()) {
             Revision r;
@@ -62,7 +62,7 @@ bool Archive::InsertRevisions(const QList<Revision>& revisions) {
               QVariant(r.how), QVariant(r.parents.join(u' ')), QVariant(StoredTime(r.setAt)),
               QVariant(r.origin)})
             insert.addBindValue(Bound(v));
-        if (!insert.exec())
+        if (!Run(insert))
             return Fail(QStringLiteral("the archive cannot be written"), insert.lastError());
     }
     return true;
@@ -84,7 +84,7 @@ bool Archive::Refresh(const QStringList& ids, int* newConflicts) {
                          .arg(Placeholders(some.size())));
         for (const QString& id : some)
             rows.addBindValue(id);
-        if (!rows.exec())
+        if (!Run(rows))
             return Fail(kUnreadable, rows.lastError());
         struct Row {
             QString id, place, user;
@@ -112,7 +112,7 @@ bool Archive::Refresh(const QStringList& ids, int* newConflicts) {
                   Bound(row.place.toCaseFolded()), Bound(row.user.toCaseFolded()),
                   Bound(shown.device.toCaseFolded()), QVariant(row.id)})
                 update.addBindValue(v);
-            if (!update.exec())
+            if (!Run(update))
                 return Fail(QStringLiteral("the archive cannot be written"), update.lastError());
         }
     }

@@ -39,7 +39,7 @@ std::optional<ArchiveRows> Archive::Rows(const QStringList& ids, bool withTests)
         query.prepare(sql.arg(in));
         for (const QString& id : ids)
             query.addBindValue(id);
-        if (!query.exec())
+        if (!Run(query))
             return Fail(unreadable, query.lastError());
         while (query.next())
             each(query);
@@ -81,7 +81,7 @@ std::optional<Archive::Merged> Archive::Merge(const ArchiveRows& rows) {
         query.prepare(sql);
         for (const QVariant& v : values)
             query.addBindValue(Bound(v));
-        if (!query.exec())
+        if (!Run(query))
             return Fail(QStringLiteral("the archive cannot be written"), query.lastError()), -1;
         return query.numRowsAffected();
     };

@@ -4,6 +4,8 @@
 #include "Archive.h"
 #include "StatementWatch.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <algorithm>
@@ -46,6 +48,12 @@ inline QVariant Bound(const QVariant& value) {
     return value;
 }
 
+// Runs a prepared statement. A server prepares when asked to (and may wait
+// for a lock then): a refused prepare keeps its own reason as the error.
+inline bool Run(QSqlQuery& query) {
+    return !query.lastError().isValid() && query.exec();
+}
+
 inline QString Placeholders(qsizetype n) {
     QStringList marks;
     for (qsizetype i = 0; i < n; ++i)
@@ -67,7 +75,8 @@ class Watched {
 public:
     explicit Watched(Archive& archive) : watch_(archive.watch_.get()) {
         if (watch_)
-            watch_->Arm(archive.options_.timeoutMs + Grace(archive.options_.timeoutMs));
+            watch_->Arm(StatementLimit(archive.options_.timeoutMs) +
+                        Grace(archive.options_.timeoutMs));
     }
     ~Watched() {
         if (watch_)
@@ -76,7 +85,9 @@ public:
     Watched(const Watched&) = delete;
     Watched& operator=(const Watched&) = delete;
 
-    // The server's own time-outs speak first, with their reasons.
+    // The server's own time-outs speak first, with their reasons: a wait for
+    // a lock, then a statement, then the watch for a server that cannot say.
+    static int StatementLimit(int timeoutMs) { return timeoutMs + std::min(1000, timeoutMs / 4); }
     static int Grace(int timeoutMs) { return std::min(5000, timeoutMs / 2); }
 
 private:

@@ -15,8 +15,13 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QDir>
+#include <QSet>
+#include <QSqlError>
 #include <QTimeZone>
 #include <gtest/gtest.h>
+#include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -486,3 +491,346 @@ TEST(PostgresArchive, AServerThatIsNotThereIsSaidAtOnce) {
 }
 
 } // namespace
+
+namespace {
+
+// The fields a list and the revisions show of one test.
+struct Seen {
+    QString a, b, device, report, remark;
+    bool baseline;
+    int conflicts;
+};
+
+Seen SeenOf(Archive& archive, const QString& id) {
+    const auto markers = archive.LatestMarkers(id);
+    const auto note = archive.LatestAnnotation(id).value_or(Annotation{});
+    ArchiveFilter one;
+    one.ids = {id};
+    const QList<ArchivedTest> listed = archive.List(one);
+    EXPECT_EQ(listed.size(), 1);
+    const auto phase = [&](int p) {
+        return markers && markers->kept[p] ? PhaseText(markers->markers.phase[p]) : QString();
+    };
+    return {phase(0),    phase(1),
+            note.device, note.report,
+            note.remark, !listed.isEmpty() && listed[0].baseline,
+            listed.isEmpty() ? -1 : listed[0].conflicts};
+}
+
+} // namespace
+
+TEST_P(Store, WorkDoneApartIsKeptAndADisagreementIsAConflict) {
+    // Two laptops work offline on the same test; laptop 1's clock runs a day ahead.
+    auto one = OpenNew();
+    auto two = OpenNew();
+    auto fleet = OpenNew();
+    ASSERT_TRUE(one && two && fleet);
+    const QByteArray bytes = SampleTestBytes(21);
+    const QString id = TestId(bytes);
+    for (Archive* a : {one.get(), two.get()})
+        ASSERT_EQ(a->Add(bytes, TestSource::File, {}).outcome, AddOutcome::Added);
+    const QDateTime ahead = kMonday.addDays(1);
+    TransitionMarkers m1, m2;
+    m1.phase[0] = {110, 160, 190, 270};
+    m2.phase[1] = {520, 610, 650, 730};
+    ASSERT_TRUE(one->AddMarkers(id, m1, QStringLiteral("hand"), ahead, {true, false, false}));
+    ASSERT_TRUE(one->Annotate(id, {QStringLiteral("T1 east, OLTC 2"), QStringLiteral("R-100"), {}},
+                              ahead));
+    ASSERT_TRUE(one->SetBaseline(id, true, ahead));
+    ASSERT_TRUE(two->AddMarkers(id, m2, QStringLiteral("hand"), kMonday.addSecs(1),
+                                {false, true, false}));
+    ASSERT_TRUE(two->Annotate(id, {{}, QStringLiteral("R-200"), QStringLiteral("B slow")},
+                              kMonday.addSecs(1)));
+    ASSERT_TRUE(two->SetBaseline(id, false, kMonday.addSecs(1))) << "no change: none made";
+
+    ASSERT_TRUE(CopyArchive(*one, *fleet, {}).ok);
+    const SyncResult second = CopyArchive(*two, *fleet, {});
+    ASSERT_TRUE(second.ok) << second.error.toStdString();
+    EXPECT_EQ(second.conflicts, 1) << "the report was written both ways apart";
+    for (Archive* a : {one.get(), two.get()})
+        ASSERT_TRUE(CopyArchive(*fleet, *a, {}).ok);
+    for (Archive* a : {one.get(), two.get(), fleet.get()}) {
+        const Seen seen = SeenOf(*a, id);
+        EXPECT_EQ(seen.a, u"110 160 190 270") << "laptop 1's phase A";
+        EXPECT_EQ(seen.b, u"520 610 650 730") << "laptop 2's phase B";
+        EXPECT_EQ(seen.device, u"T1 east, OLTC 2");
+        EXPECT_EQ(seen.remark, u"B slow");
+        EXPECT_TRUE(seen.baseline);
+        EXPECT_EQ(seen.conflicts, 1);
+        ArchiveFilter open;
+        open.conflicts = true;
+        EXPECT_EQ(a->List(open).size(), 1);
+    }
+    const auto conflicts = fleet->Conflicts(id);
+    ASSERT_TRUE(conflicts && conflicts->size() == 1);
+    EXPECT_EQ((*conflicts)[0].field, QLatin1String(kReportField));
+    ASSERT_EQ((*conflicts)[0].heads.size(), 2);
+    const auto history = fleet->History(id);
+    ASSERT_TRUE(history);
+    EXPECT_EQ(history->size(), 7) << "every revision of both, each with its origin";
+    QSet<QString> origins;
+    for (const Revision& r : *history)
+        origins.insert(r.origin);
+    EXPECT_EQ(origins, (QSet<QString>{one->Origin(), two->Origin()}));
+
+    // Picked on one laptop; the pick reaches everyone and holds over both.
+    const Revision r200 = (*conflicts)[0].heads[0].value == u"R-200" ? (*conflicts)[0].heads[0]
+                                                                     : (*conflicts)[0].heads[1];
+    ASSERT_TRUE(two->Settle(id, QLatin1String(kReportField), r200.id));
+    ASSERT_TRUE(CopyArchive(*two, *fleet, {}).ok);
+    ASSERT_TRUE(CopyArchive(*fleet, *one, {}).ok);
+    for (Archive* a : {one.get(), fleet.get()}) {
+        EXPECT_EQ(SeenOf(*a, id).conflicts, 0);
+        EXPECT_EQ(SeenOf(*a, id).report, u"R-200");
+        EXPECT_TRUE(a->Check().isEmpty()) << a->Check().join(u'\n').toStdString();
+    }
+    // The same change made apart on the same revisions is one revision, no conflict.
+    ASSERT_TRUE(one->Annotate(id, {{}, QStringLiteral("R-101"), {}}));
+    ASSERT_TRUE(fleet->Annotate(id, {{}, QStringLiteral("R-101"), {}}));
+    EXPECT_EQ(CopyArchive(*one, *fleet, {}).conflicts, 0);
+}
+
+TEST_P(Store, FiltersMatchEveryScriptInAnyCase) {
+    auto archive = OpenNew();
+    ASSERT_TRUE(archive);
+    const QString cyrillic =
+        archive->Add(SampleTestBytes(31, QStringLiteral("ПС ЮГ-2")), TestSource::File, {}).id;
+    const QString german = archive->Add(SampleTestBytes(32), TestSource::File, {}).id;
+    ASSERT_TRUE(archive->Annotate(german, {QStringLiteral("Trafo-Ä"), {}, {}}));
+    ASSERT_TRUE(archive->Annotate(cyrillic, {QStringLiteral("ТР-1"), {}, {}}));
+    struct Query {
+        const char* text;
+        bool device;
+        QString expected;
+    };
+    const Query queries[] = {{"ПС ЮГ-2", false, cyrillic}, {"пс юг", false, cyrillic},
+                             {"ТР-1", true, cyrillic},     {"тр-1", true, cyrillic},
+                             {"TRAFO-ä", true, german},    {"trafo-Ä", true, german}};
+    for (const Query& q : queries) {
+        SCOPED_TRACE(q.text);
+        ArchiveFilter filter;
+        (q.device ? filter.device : filter.place) = QString::fromUtf8(q.text);
+        const QList<ArchivedTest> found = archive->List(filter);
+        ASSERT_EQ(found.size(), 1);
+        EXPECT_EQ(found[0].id, q.expected);
+    }
+}
+
+TEST_P(Store, AnnotationsTooLongAreRefusedAndNulsNeverBlockASync) {
+    auto laptop = OpenNew();
+    auto fleet = OpenNew();
+    ASSERT_TRUE(laptop && fleet);
+    const QString id =
+        laptop->Add(SampleTestBytes(41, QStringView(u"北郊\0站", 4).toString()), TestSource::File, {}).id;
+    EXPECT_FALSE(laptop->Annotate(id, {QString(4096, u'x'), {}, {}}));
+    EXPECT_TRUE(laptop->Error().contains(u"longer than")) << laptop->Error().toStdString();
+    EXPECT_EQ(laptop->LastFailure(), Archive::Failure::Unusable);
+    ASSERT_TRUE(laptop->Annotate(id, {{}, {}, QStringView(u"a\0b", 3).toString()}));
+    const SyncResult sync = CopyArchive(*laptop, *fleet, {});
+    EXPECT_TRUE(sync.ok) << sync.error.toStdString();
+    EXPECT_EQ(fleet->Count(), 1);
+}
+
+TEST(SqliteArchive, AReadThatFailsIsNeverTakenAsTheWhole) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("d.sqlite"));
+    {
+        auto archive = Archive::Open(*ParseArchiveLocation(path));
+        ASSERT_TRUE(archive);
+        QList<QByteArray> tests;
+        for (unsigned seed = 0; seed < 1500; ++seed)
+            tests << SampleTestBytes(seed, QStringLiteral("北郊站"), QStringLiteral("王工"), 9,
+                                     QStringLiteral("2026-05-%1 10:20:30").arg(1 + seed % 28, 2,
+                                                                               10, QChar(u'0')));
+        archive->AddMany(tests, TestSource::Import, {});
+    }
+    // Two pages in the middle of each index a list or a sync walks, overwritten.
+    for (const char* index : {"tests_time", "sqlite_autoindex_tests_1"}) {
+        QList<qint64> pages;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "pages");
+            db.setDatabaseName(path);
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(QStringLiteral("SELECT pageno FROM dbstat WHERE name = '%1' "
+                                              "AND pagetype = 'leaf' ORDER BY pageno")
+                                   .arg(QLatin1String(index))));
+            while (q.next())
+                pages << q.value(0).toLongLong();
+            q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("pages");
+        ASSERT_GE(pages.size(), 4) << index;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        for (const qint64 page : {pages[pages.size() / 2], pages[pages.size() / 2 + 1]}) {
+            file.seek((page - 1) * 4096);
+            file.write(QByteArray(4096, '\x55'));
+        }
+    }
+    QString why;
+    auto archive = Archive::Open(*ParseArchiveLocation(path), &why);
+    ASSERT_TRUE(archive) << why.toStdString();
+    EXPECT_TRUE(archive->List({}).isEmpty()) << "nothing partly read is given";
+    EXPECT_NE(archive->LastFailure(), Archive::Failure::None);
+    EXPECT_TRUE(archive->Error().contains(u"archive check")) << archive->Error().toStdString();
+    auto other = Archive::Open(*ParseArchiveLocation(folder.filePath(QStringLiteral("o.sqlite"))));
+    ASSERT_TRUE(other);
+    const SyncResult push = CopyArchive(*archive, *other, {});
+    EXPECT_FALSE(push.ok);
+    EXPECT_FALSE(push.error.isEmpty());
+    EXPECT_EQ(other->Count(), 0) << "nothing of a partial read is written";
+    EXPECT_FALSE(archive->Sound()) << "an import would look first";
+}
+
+TEST(SqliteArchive, ReadersNeverMakeAnArchiveAndReadWhatTheyCannotWrite) {
+    QTemporaryDir folder;
+    ArchiveOptions read;
+    read.access = ArchiveAccess::Read;
+    const QString missing = folder.filePath(QStringLiteral("typo.sqlite"));
+    QString why;
+    EXPECT_FALSE(Archive::Open(*ParseArchiveLocation(missing), &why, nullptr, read));
+    EXPECT_EQ(why, u"no such archive");
+    EXPECT_FALSE(QFile::exists(missing));
+
+    // Another program's database with no tables yet is not adopted.
+    const QString foreign = folder.filePath(QStringLiteral("foreign.sqlite"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "empty");
+        db.setDatabaseName(foreign);
+        ASSERT_TRUE(db.open());
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version = 7"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("empty");
+    const QByteArray before = FileBytes(foreign);
+    ASSERT_FALSE(before.isEmpty());
+    EXPECT_FALSE(Archive::Open(*ParseArchiveLocation(foreign), &why));
+    EXPECT_EQ(FileBytes(foreign), before);
+
+    // A read-only folder is read as it is.
+    const QString shelf = folder.filePath(QStringLiteral("shelf"));
+    QDir().mkpath(shelf);
+    const QString kept = shelf + QStringLiteral("/a.sqlite");
+    {
+        auto archive = Archive::Open(*ParseArchiveLocation(kept));
+        ASSERT_TRUE(archive);
+        archive->Add(SampleTestBytes(3), TestSource::File, {});
+    }
+    QFile::setPermissions(shelf, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    if (::geteuid() != 0) {
+        auto archive = Archive::Open(*ParseArchiveLocation(kept), &why, nullptr, read);
+        ASSERT_TRUE(archive) << why.toStdString();
+        EXPECT_EQ(archive->List({}).size(), 1);
+        EXPECT_EQ(archive->LastFailure(), Archive::Failure::None) << archive->Error().toStdString();
+    }
+    QFile::setPermissions(shelf, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                     QFileDevice::ExeOwner);
+}
+
+TEST(SqliteArchive, ManyMakingTheSameArchiveAtOnceAllSucceed) {
+    for (int run = 0; run < 6; ++run) {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("new.sqlite"));
+        std::atomic<int> failures{0};
+        std::vector<std::unique_ptr<QThread>> threads;
+        for (unsigned k = 0; k < 6; ++k)
+            threads.emplace_back(QThread::create([&, k] {
+                QString why;
+                auto archive = Archive::Open(*ParseArchiveLocation(path), &why);
+                if (!archive || archive->Add(SampleTestBytes(k), TestSource::Import, {}).outcome !=
+                                    AddOutcome::Added) {
+                    ADD_FAILURE() << why.toStdString();
+                    ++failures;
+                }
+            }));
+        for (auto& t : threads)
+            t->start();
+        for (auto& t : threads)
+            ASSERT_TRUE(t->wait(60000));
+        ASSERT_EQ(failures, 0) << "run " << run;
+    }
+}
+
+TEST(PostgresArchive, ALockedTableOrASilentServerIsWaitedForABoundedTime) {
+    PgServer own;
+    if (own.Missing())
+        GTEST_SKIP() << own.Problem().toStdString();
+    ASSERT_TRUE(own.Problem().isEmpty()) << own.Problem().toStdString();
+    const QString url = own.NewDatabase(QStringLiteral("locked"));
+    ArchiveOptions quick;
+    quick.timeoutMs = 1500;
+    auto archive = Archive::Open(*ParseArchiveLocation(url), nullptr, nullptr, quick);
+    auto holder = Archive::Open(*ParseArchiveLocation(url));
+    ASSERT_TRUE(archive && holder);
+    archive->Add(SampleTestBytes(1), TestSource::File, {});
+
+    // Another session holds the table.
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "locker");
+        const ArchiveLocation where = *ParseArchiveLocation(url);
+        db.setHostName(where.host);
+        db.setPort(where.port);
+        db.setUserName(where.user);
+        db.setDatabaseName(where.database);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("BEGIN")));
+        ASSERT_TRUE(q.exec(QStringLiteral("LOCK TABLE tests IN ACCESS EXCLUSIVE MODE")));
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_TRUE(archive->List({}).isEmpty());
+        EXPECT_LT(clock.elapsed(), 5000);
+        EXPECT_EQ(archive->LastFailure(), Archive::Failure::Server);
+        EXPECT_TRUE(archive->Error().contains(u"lock")) << archive->Error().toStdString();
+        q.exec(QStringLiteral("ROLLBACK"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("locker");
+
+    // A server process that stops answering altogether.
+    auto silent = Archive::Open(*ParseArchiveLocation(url), nullptr, nullptr, quick);
+    ASSERT_TRUE(silent);
+    qint64 pid = 0;
+    {
+        // The newest backend of this database is the silent archive's.
+        QSqlDatabase probe = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "probe");
+        const ArchiveLocation where = *ParseArchiveLocation(url);
+        probe.setHostName(where.host);
+        probe.setPort(where.port);
+        probe.setUserName(where.user);
+        probe.setDatabaseName(where.database);
+        ASSERT_TRUE(probe.open());
+        QSqlQuery q(probe);
+        ASSERT_TRUE(q.exec(QStringLiteral(
+            "SELECT pid FROM pg_stat_activity WHERE datname = 'locked' AND pid <> "
+            "pg_backend_pid() ORDER BY backend_start DESC LIMIT 1")));
+        ASSERT_TRUE(q.next());
+        pid = q.value(0).toLongLong();
+        probe.close();
+    }
+    QSqlDatabase::removeDatabase("probe");
+    ASSERT_GT(pid, 0);
+    ::kill(pid_t(pid), SIGSTOP);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(silent->List({}).isEmpty());
+    EXPECT_LT(clock.elapsed(), 6000);
+    EXPECT_EQ(silent->LastFailure(), Archive::Failure::Server);
+    EXPECT_TRUE(silent->Error().contains(u"did not answer")) << silent->Error().toStdString();
+    ::kill(pid_t(pid), SIGCONT);
+}
+
+TEST(ArchiveLocationText, APasswordIsNeverShown) {
+    for (const char* text : {"postgresql://ann:s3cret@db.example:99999/fleet",
+                             "postgresql://ann:s3cret@[db.example/fleet",
+                             "postgresql://ann@/fleet?host=/run&password=s3cret&bad=1"}) {
+        SCOPED_TRACE(text);
+        QString why;
+        EXPECT_FALSE(ParseArchiveLocation(QString::fromLatin1(text), &why));
+        EXPECT_FALSE(why.isEmpty());
+        EXPECT_FALSE(why.contains(u"s3cret")) << why.toStdString();
+        EXPECT_FALSE(WithoutPassword(QString::fromLatin1(text)).contains(u"s3cret"));
+    }
+}
