@@ -266,9 +266,9 @@ bool Archive::Fail(const QString& what, const QSqlError& error) {
         reason = QStringLiteral("waited %1 s for another program using the archive").arg(seconds);
         failure_ = Failure::Server;
     } else if (postgres_) {
-        // The connection itself gone, or only this statement refused.
-        PGconn* conn = Connection(Db());
-        if (!conn || PQstatus(conn) != CONNECTION_OK || code.startsWith(u"08"))
+        // A server that answered gives the statement's SQLSTATE; none, a
+        // connection class or a shutdown means the connection itself is gone.
+        if (code.isEmpty() || code.startsWith(u"08") || code.startsWith(u"57P"))
             failure_ = Failure::Server;
     } else if (code == u"11" || code == u"26") {
         reason += QStringLiteral(" (the archive is damaged: run oltc-cli archive check)");
