@@ -7,8 +7,6 @@
 #include <QDir>
 #include <QRandomGenerator>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,13 +16,6 @@ bool FailWith(QString* error, const QString& target, const QString& why) {
     if (error)
         *error = QStringLiteral("%1: %2").arg(target, why);
     return false;
-}
-
-QByteArray RealTarget(const QString& path) {
-    QByteArray target = NativeFileName(path);
-    if (char real[PATH_MAX]; ::realpath(target.constData(), real))
-        target = real;
-    return target;
 }
 
 // What stood at a target before the set replaced it.
@@ -62,7 +53,7 @@ StagedSet::StagedSet(const QStringList& targets) : targets_(targets) {}
 bool StagedSet::Prepare(QString* error) {
     files_.clear();
     for (const QString& target : targets_) {
-        files_.push_back(std::make_unique<StagedFile>(target));
+        files_.push_back(std::make_unique<StagedFile>(target, TargetLinks::Refuse));
         if (QString why; !files_.back()->Prepare(&why))
             return FailWith(error, target, why);
     }
@@ -86,8 +77,10 @@ bool StagedSet::Commit(QString* error) {
     const SignalsHeld held; // no signal between the first rename and the last
     std::vector<Kept> kept;
     for (const QString& path : targets_) {
-        Kept k{RealTarget(path), {}, false};
-        if (KindOf(path) == FileKind::Regular) {
+        // The names themselves: a link put at one meanwhile is replaced, and
+        // put back on failure, as a file is.
+        Kept k{NativeFileName(path), {}, false};
+        if (struct stat info; ::lstat(k.target.constData(), &info) == 0 && !S_ISDIR(info.st_mode)) {
             k.copy = NameBeside(k.target);
             if (::link(k.target.constData(), k.copy.constData()) != 0) {
                 // A file system without hard links: the old file steps aside.

@@ -12,7 +12,9 @@
 // each is staged beside its target, and they are put in place together or
 // not at all. Were one rename to fail, those already done are undone, so an
 // earlier set of these names is never left half old, half new. SIGINT and
-// SIGTERM wait while the set is put in place.
+// SIGTERM wait while the set is put in place. A member that is a symbolic
+// link is refused, never written through: the set stays together where its
+// names are, and no file elsewhere is replaced under a name nobody chose.
 class StagedSet {
 public:
     explicit StagedSet(const QStringList& targets);

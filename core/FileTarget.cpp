@@ -67,7 +67,15 @@ QString TargetRefusal(const QString& path) {
     return QStringLiteral("exists and is not a regular file");
 }
 
-StagedFile::StagedFile(const QString& target) : target_(target) {}
+StagedFile::StagedFile(const QString& target, TargetLinks links) : target_(target), links_(links) {}
+
+QByteArray StagedFile::NativeTarget() const {
+    QByteArray target = NativeFileName(target_);
+    if (links_ == TargetLinks::Follow)
+        if (char real[PATH_MAX]; ::realpath(target.constData(), real))
+            target = real;
+    return target;
+}
 
 StagedFile::~StagedFile() {
     if (fd_ >= 0)
@@ -82,14 +90,17 @@ bool StagedFile::Fail(QString* error, int code) const {
 }
 
 bool StagedFile::Prepare(QString* error) {
-    if (const QString refusal = TargetRefusal(target_); !refusal.isEmpty()) {
+    QString refusal = TargetRefusal(target_);
+    if (struct stat info; links_ == TargetLinks::Refuse &&
+                          ::lstat(NativeFileName(target_).constData(), &info) == 0 &&
+                          S_ISLNK(info.st_mode))
+        refusal = QStringLiteral("is a symbolic link; nothing is written through it");
+    if (!refusal.isEmpty()) {
         if (error)
             *error = refusal;
         return false;
     }
-    QByteArray target = NativeFileName(target_);
-    if (char real[PATH_MAX]; ::realpath(target.constData(), real))
-        target = real; // the file a link names
+    const QByteArray target = NativeTarget();
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray temp = TempNameBeside(target);
         const SignalsHeld held; // made and noted as one step
@@ -136,10 +147,8 @@ bool StagedFile::Commit(QString* error) {
     if (!Finish(error))
         return false;
     const QByteArray temp = NativeFileName(temp_);
-    QByteArray target = NativeFileName(target_);
-    if (char real[PATH_MAX]; ::realpath(target.constData(), real))
-        target = real;
-    if (struct stat old; ::stat(target.constData(), &old) == 0)
+    const QByteArray target = NativeTarget();
+    if (struct stat old; ::lstat(target.constData(), &old) == 0 && S_ISREG(old.st_mode))
         ::chmod(temp.constData(), old.st_mode & 07777);
     if (::rename(temp.constData(), target.constData()) != 0)
         return Fail(error, errno);

@@ -11,14 +11,20 @@
 // not repeat the path.
 QString TargetRefusal(const QString& path);
 
+// What a writer does with a target that is a symbolic link.
+enum class TargetLinks {
+    Follow, // the file it names is replaced, the link stays
+    Refuse, // nothing is written; were one put there meanwhile, it is replaced itself
+};
+
 // A new file written under a temporary name beside its target and put in
 // place only when complete: a failure leaves no half-written file and keeps
 // what was there, and SIGINT or SIGTERM remove the temporary file once
-// RemoveUnfinishedOnSignals is installed. A link is followed: the file it
-// names is replaced, the link stays; a replaced file keeps its permissions.
+// RemoveUnfinishedOnSignals is installed. A link is followed unless `links`
+// refuses it; a replaced file keeps its permissions.
 class StagedFile {
 public:
-    explicit StagedFile(const QString& target);
+    explicit StagedFile(const QString& target, TargetLinks links = TargetLinks::Follow);
     ~StagedFile(); // removes the temporary file unless committed
     StagedFile(const StagedFile&) = delete;
     StagedFile& operator=(const StagedFile&) = delete;
@@ -37,8 +43,10 @@ public:
 
 private:
     bool Fail(QString* error, int code) const;
+    QByteArray NativeTarget() const; // the file a followed link names
 
     QString target_;
+    TargetLinks links_;
     QString temp_;
     int fd_ = -1;
     int unfinished_ = -1;

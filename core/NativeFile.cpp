@@ -33,6 +33,21 @@ FileKind KindOf(const QString& path) {
     return KindOfMode(info.st_mode);
 }
 
+QString SpecialKindName(const QString& path) {
+    struct stat info;
+    if (::stat(NativeFileName(path).constData(), &info) != 0)
+        return {};
+    if (S_ISFIFO(info.st_mode))
+        return QStringLiteral("a FIFO");
+    if (S_ISCHR(info.st_mode))
+        return QStringLiteral("a character device");
+    if (S_ISBLK(info.st_mode))
+        return QStringLiteral("a block device");
+    if (S_ISSOCK(info.st_mode))
+        return QStringLiteral("a socket");
+    return {};
+}
+
 bool Occupied(const QString& path) {
     struct stat info;
     return ::lstat(NativeFileName(path).constData(), &info) == 0;

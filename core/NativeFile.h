@@ -13,6 +13,11 @@ enum class FileKind { Missing, Regular, Folder, Other };
 // names the reason.
 FileKind KindOf(const QString& path);
 
+// What stands at `path` (links followed) in words, when it is neither a
+// regular file nor a folder: "a FIFO", "a character device", "a block
+// device", "a socket"; empty otherwise.
+QString SpecialKindName(const QString& path);
+
 // Whether anything stands at `path`, a link to nothing included.
 bool Occupied(const QString& path);
 

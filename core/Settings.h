@@ -27,24 +27,32 @@ struct SystemSettings {
     // [Language] Language: "zh" or "en"; unset follows the system's locale.
     // Written only once it has been set.
     std::optional<QString> language;
+    // Why the file these were read from could not be read whole, empty when
+    // it was or there was none. Such a file is never written over: what it
+    // holds beside the defaults read in its place would be lost.
+    QString unreadFile;
 
     bool operator==(const SystemSettings&) const = default;
 };
 
-// A settings file is small; anything larger is not one.
-inline constexpr qint64 kMaxSettingsFileSize = 1 << 20;
+// A settings file is small, but one grown by other programs' sections or
+// keys is read whole too; only a file beyond any a disk could mean as
+// settings is not.
+inline constexpr qint64 kMaxSettingsFileSize = qint64(256) << 20;
 
-// The bytes of a settings file: empty unless `path` is a regular file of at
-// most kMaxSettingsFileSize bytes.
-QByteArray SettingsFileBytes(const QString& path);
+// The bytes of the settings file at `path`; empty when there is none. When
+// something stands there that cannot be read whole (not a regular file,
+// unreadable, larger than kMaxSettingsFileSize) `unread` says why.
+QByteArray SettingsFileBytes(const QString& path, QString* unread = nullptr);
 
 // Never fails: a missing file, key or unreadable value gives the default;
-// so does a target that is not a regular file or is too large.
+// so does a file that cannot be read whole, and `unreadFile` says why.
 SystemSettings ReadSettingsFile(const QString& path);
 
 // Updates the keys in place and keeps the rest of an existing file. The file
-// is replaced only once it is whole and never when it is not a regular file;
-// false (and the reason) when it could not be.
+// is replaced only once it is whole, never when it is not a regular file,
+// and never when it cannot be read whole now or could not be when
+// `settings` were read; false (and the reason) when it was not.
 bool WriteSettingsFile(const QString& path, const SystemSettings& settings,
                        QString* error = nullptr);
 

@@ -4,69 +4,184 @@
 #include "ProfileFile.h"
 
 #include <QFile>
+#include <QHash>
 #include <cmath>
+#include <vector>
+
+namespace {
+
+enum Section { kTolerances, kMaker, kSections };
+const char* const kSectionNames[kSections] = {"Tolerances", "Maker"};
+
+struct Key {
+    Section section;
+    const char* name;
+    double low, high;
+    double* value = nullptr;                // a tolerance, always set
+    std::optional<double>* maybe = nullptr; // a maker's value, set when given
+    double scale = 1;
+};
+
+std::vector<Key> KeysOf(JudgeProfile& p, double& campaignMinimum) {
+    std::vector<Key> keys = {
+        {kTolerances, "Time", 0, 1000, &p.timeTolerance, nullptr, 0.01},
+        {kTolerances, "TimeFloor", 0, 1000, &p.timeFloorMs},
+        {kTolerances, "Resistance", 0, 1000, &p.resistanceTolerance, nullptr, 0.01},
+        {kTolerances, "SyncFactor", 0, 1000, &p.syncFactor},
+        {kTolerances, "SyncFloor", 0, 1000, &p.syncFloorMs},
+        {kTolerances, "CampaignMinimum", 2, 1000, &campaignMinimum},
+    };
+    const char* const times[4][2] = {
+        {"T1Min", "T1Max"}, {"T2Min", "T2Max"}, {"T3Min", "T3Max"}, {"TMin", "TMax"}};
+    for (int i = 0; i < 4; ++i) {
+        keys.push_back({kMaker, times[i][0], 0, 268.8, nullptr, &p.timeMin[i]});
+        keys.push_back({kMaker, times[i][1], 0, 268.8, nullptr, &p.timeMax[i]});
+    }
+    keys.push_back({kMaker, "R1", 0, 655.35, nullptr, &p.nameplate[0]});
+    keys.push_back({kMaker, "R2", 0, 655.35, nullptr, &p.nameplate[1]});
+    keys.push_back({kMaker, "Sync", 0, 268.8, nullptr, &p.syncLimitMs});
+    return keys;
+}
+
+bool Same(QByteArrayView a, const char* b) {
+    return a.compare(QByteArrayView(b), Qt::CaseInsensitive) == 0;
+}
+
+// A value's text without the comment after it and without quotes.
+QByteArrayView ValueText(QByteArrayView value) {
+    if (const qsizetype comment = value.indexOf(';'); comment >= 0)
+        value = value.first(comment).trimmed();
+    return ProfileLine::Unquoted(value);
+}
+
+QString Names(const std::vector<Key>& keys, Section section) {
+    QStringList names;
+    for (const Key& key : keys)
+        if (key.section == section)
+            names << QLatin1String(key.name);
+    return names.join(QStringLiteral(", "));
+}
+
+} // namespace
 
 std::optional<JudgeProfile> ParseJudgeProfile(const QByteArray& content, QString* why) {
-    const ProfileFile file = ProfileFile::Parse(content);
-    JudgeProfile profile;
-    QString problem;
-    // A number in [low, high], or the key left out.
-    const auto number = [&](const char* section, const char* key, double low,
-                            double high) -> std::optional<double> {
-        const auto value = file.Value(section, key);
-        if (!value || value->trimmed().isEmpty() || !problem.isEmpty())
-            return std::nullopt;
-        bool ok = false;
-        const double v = value->trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(v) || v < low || v > high) {
-            problem =
-                QStringLiteral("[%1] %2=%3: expected a number from %4 to %5")
-                    .arg(QLatin1String(section), QLatin1String(key), QString::fromUtf8(*value))
-                    .arg(low)
-                    .arg(high);
-            return std::nullopt;
-        }
-        return v;
-    };
-    if (const auto v = number("Tolerances", "Time", 0, 1000))
-        profile.timeTolerance = *v / 100;
-    if (const auto v = number("Tolerances", "TimeFloor", 0, 1000))
-        profile.timeFloorMs = *v;
-    if (const auto v = number("Tolerances", "Resistance", 0, 1000))
-        profile.resistanceTolerance = *v / 100;
-    if (const auto v = number("Tolerances", "SyncFactor", 0, 1000))
-        profile.syncFactor = *v;
-    if (const auto v = number("Tolerances", "SyncFloor", 0, 1000))
-        profile.syncFloorMs = *v;
-    if (const auto v = number("Tolerances", "CampaignMinimum", 2, 1000))
-        profile.campaignMinimum = int(*v);
-    const char* const times[] = {"T1", "T2", "T3", "T"};
-    for (int i = 0; i < 4; ++i) {
-        const QByteArray name(times[i]);
-        profile.timeMin[i] = number("Maker", (name + "Min").constData(), 0, 268.8);
-        profile.timeMax[i] = number("Maker", (name + "Max").constData(), 0, 268.8);
-    }
-    profile.nameplate[0] = number("Maker", "R1", 0, 655.35);
-    profile.nameplate[1] = number("Maker", "R2", 0, 655.35);
-    profile.syncLimitMs = number("Maker", "Sync", 0, 268.8);
-    if (!problem.isEmpty()) {
+    const auto fail = [why](const QString& reason) -> std::optional<JudgeProfile> {
         if (why)
-            *why = problem;
+            *why = reason;
         return std::nullopt;
+    };
+    QString reason;
+    const std::optional<QByteArray> text = ProfileText(content, &reason);
+    if (!text)
+        return fail(reason);
+    JudgeProfile profile;
+    double campaignMinimum = profile.campaignMinimum;
+    std::vector<Key> keys = KeysOf(profile, campaignMinimum);
+    QHash<const Key*, qsizetype> given; // the line each key was on
+    int section = -1;
+    ProfileLines lines(*text);
+    for (QByteArrayView raw; lines.Next(raw);) {
+        const QString at = QStringLiteral("line %1: ").arg(lines.Number());
+        const ProfileLine line = ProfileLine::Of(raw);
+        if (line.kind == ProfileLine::Other) {
+            const QByteArrayView trimmed = raw.trimmed();
+            if (trimmed.isEmpty() || trimmed.startsWith(';'))
+                continue;
+            return fail(at + QStringLiteral("\"%1\" is neither a [section], a key=value nor a "
+                                            "; comment")
+                                 .arg(ShownLine(trimmed)));
+        }
+        if (line.kind == ProfileLine::Section) {
+            if (!line.closed || !(line.after.isEmpty() || line.after.startsWith(';')))
+                return fail(
+                    at +
+                    QStringLiteral("\"%1\" is not a [section] line").arg(ShownLine(raw.trimmed())));
+            section = -1;
+            for (int s = 0; s < kSections; ++s)
+                if (Same(line.name, kSectionNames[s]))
+                    section = s;
+            if (section < 0)
+                return fail(at + QStringLiteral("unknown section [%1]; a profile has [Tolerances] "
+                                                "and [Maker]")
+                                     .arg(ShownLine(line.name)));
+            continue;
+        }
+        if (section < 0)
+            return fail(
+                at + QStringLiteral("%1 comes before any section").arg(ShownLine(raw.trimmed())));
+        const char* const sectionName = kSectionNames[section];
+        Key* key = nullptr;
+        for (Key& k : keys)
+            if (k.section == section && Same(line.name, k.name))
+                key = &k;
+        if (!key)
+            return fail(at + QStringLiteral("unknown key %1 in [%2]; it has %3")
+                                 .arg(ShownLine(line.name), QLatin1String(sectionName),
+                                      Names(keys, Section(section))));
+        if (const auto first = given.constFind(key); first != given.cend())
+            return fail(at + QStringLiteral("%1 given again (first on line %2)")
+                                 .arg(QLatin1String(key->name))
+                                 .arg(first.value()));
+        given.insert(key, lines.Number());
+        const QByteArrayView value = ValueText(line.value);
+        if (value.isEmpty())
+            continue; // left to the default
+        bool ok = false;
+        const double v = value.toByteArray().toDouble(&ok);
+        if (!ok || !std::isfinite(v) || v < key->low || v > key->high)
+            return fail(at + QStringLiteral("[%1] %2=%3: expected a number from %4 to %5")
+                                 .arg(QLatin1String(sectionName), QLatin1String(key->name),
+                                      ShownLine(value))
+                                 .arg(key->low)
+                                 .arg(key->high));
+        if (key->value)
+            *key->value = v * key->scale;
+        else
+            *key->maybe = v;
     }
+    profile.campaignMinimum = int(campaignMinimum);
+    const char* const times[] = {"T1", "T2", "T3", "T"};
+    for (int i = 0; i < 4; ++i)
+        if (profile.timeMin[i] && profile.timeMax[i] && *profile.timeMin[i] > *profile.timeMax[i])
+            return fail(QStringLiteral("[Maker] %1Min=%2 is above %1Max=%3")
+                            .arg(QLatin1String(times[i]))
+                            .arg(*profile.timeMin[i])
+                            .arg(*profile.timeMax[i]));
     return profile;
 }
 
 std::optional<JudgeProfile> ReadJudgeProfile(const QString& path, QString* why) {
-    QFile file;
-    if (OpenToRead(path, file, why) != FileKind::Regular)
-        return std::nullopt;
-    // A profile is a few lines; a huge file is not one.
-    const QByteArray content = file.read(1 << 20);
-    if (!file.atEnd()) {
+    const auto fail = [why](const QString& reason) -> std::optional<JudgeProfile> {
         if (why)
-            *why = QStringLiteral("larger than a profile can be");
+            *why = reason;
         return std::nullopt;
+    };
+    // The kind is known before anything is opened: opening a FIFO would
+    // wait for a writer.
+    QFile file;
+    QString error;
+    switch (OpenToRead(path, file, &error)) {
+    case FileKind::Missing:
+        return fail(QStringLiteral("no such file"));
+    case FileKind::Folder:
+        return fail(QStringLiteral("is a folder, not a profile file"));
+    case FileKind::Other: {
+        const QString kind = SpecialKindName(path);
+        return fail((kind.isEmpty() ? QStringLiteral("is not a regular file")
+                                    : QStringLiteral("is %1, not a regular file").arg(kind)) +
+                    QStringLiteral("; a profile is read only from a regular file"));
     }
+    case FileKind::Regular:
+        break;
+    }
+    if (!file.isOpen())
+        return fail(QStringLiteral("cannot be read: %1").arg(error));
+    // A profile is a few lines; a huge file is not one.
+    constexpr qint64 kMaxProfileSize = 1 << 20;
+    const QByteArray content = file.read(kMaxProfileSize);
+    if (content.size() == kMaxProfileSize && !file.atEnd())
+        return fail(QStringLiteral("larger than a profile can be (1 MiB)"));
+    if (file.error() != QFileDevice::NoError)
+        return fail(QStringLiteral("cannot be read: %1").arg(file.errorString()));
     return ParseJudgeProfile(content, why);
 }

@@ -26,7 +26,14 @@ struct JudgeProfile {
 //   [Tolerances]  Time=20 (%), TimeFloor=1.0 (ms), Resistance=10 (%),
 //                 SyncFactor=3, SyncFloor=1.0 (ms), CampaignMinimum=5
 //   [Maker]       T1Min= T1Max= T2Min= ... TMin= TMax= (ms), R1= R2= (ohm), Sync= (ms)
-// Keys left out keep the defaults; nothing, and the reason in `why`, when a
-// value is not a number or out of its range.
+// ANSI or UTF-8 (with or without a byte-order mark) or UTF-16 with its mark;
+// a value may be followed by a "; comment". Keys left out or left empty keep
+// the defaults. A profile is read whole or not at all: nothing, and the
+// reason with its line number in `why`, for a line that is not a section,
+// a key or a comment, a section or key that a profile does not have (a
+// misspelt one would be passed over without a word), a key given twice, a
+// value that is not a number or out of its range, or a maker's minimum
+// above its maximum.
 std::optional<JudgeProfile> ParseJudgeProfile(const QByteArray& content, QString* why = nullptr);
+// Reads only a regular file; `why` names what else stands at `path`.
 std::optional<JudgeProfile> ReadJudgeProfile(const QString& path, QString* why = nullptr);

@@ -29,12 +29,16 @@ QJsonValue Number(double v) {
     return QJsonValue(std::nearbyint(v * 100) / 100); // ms to 0.01, ohm to 0.01
 }
 
-// A CSV field: quoted when it holds a separator, a quote or a line break.
+// A CSV text field: quoted when it holds a separator, a quote or a line
+// break. A text a spreadsheet would take for a formula (one beginning with
+// =, +, - or @, or with a tab or a CR, which some drop before looking) gets
+// a ' before it, which shows it as the text it is, and is quoted too.
 QString Field(const QString& text) {
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') &&
+    const bool formula = !text.isEmpty() && QStringView(u"=+-@\t\r").contains(text.front());
+    if (!formula && !text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') &&
         !text.contains(u'\r'))
         return text;
-    QString quoted = text;
+    QString quoted = formula ? u'\'' + text : text;
     quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
     return QStringLiteral("\"") + quoted + QStringLiteral("\"");
 }
@@ -161,7 +165,7 @@ QByteArray SummaryCsv(const JudgedCampaign& campaign) {
     QString csv = header.join(u',') + QStringLiteral("\r\n");
     for (const JudgedTest& t : campaign.tests) {
         QStringList row = {
-            Field(t.file),           t.id,
+            Field(t.file),           Field(t.id),
             Field(t.time),           QString::number(t.step),
             Field(StepText(t.step)), t.up ? QStringLiteral("up") : QStringLiteral("down")};
         for (const PhaseValues& v : t.phases) {

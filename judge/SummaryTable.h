@@ -18,7 +18,8 @@ SummaryHeading HeadingOf(const JudgedCampaign& campaign, const QString& device =
 QByteArray SummaryJson(const JudgedCampaign& campaign, const SummaryHeading& heading);
 
 // One header row and a row per test; numbers as numbers, a column per
-// phase value, the verdict and the findings' texts.
+// phase value, the verdict and the findings' texts. A text that a
+// spreadsheet would take for a formula begins with ' and is quoted.
 QByteArray SummaryCsv(const JudgedCampaign& campaign);
 
 // The spread of a value over the phases that hold a transition.

@@ -265,6 +265,27 @@ TEST(CliComtrade, ASetIsWrittenWholeOrNotAtAll) {
     EXPECT_TRUE(Contents(path("old.hdr")).startsWith("有载分接开关测试仪报告"));
 }
 
+// No name of the set is written through a link: the header's name is no
+// more written through than the configuration's, whose name was given.
+TEST(CliComtrade, NoFileIsWrittenThroughALink) {
+    for (const char* linked : {"r.cfg", "r.dat", "r.hdr"}) {
+        SCOPED_TRACE(linked);
+        QTemporaryDir dir, elsewhere;
+        const QString test = WriteTest(dir.filePath("t.cty"), StepRecord());
+        const QString outside = elsewhere.filePath("notes.txt");
+        Put(outside, "someone's notes");
+        ASSERT_TRUE(QFile::link(outside, dir.filePath(linked)));
+        const CliResult run = Cli({"export", test, "-o", dir.filePath("r.cfg")});
+        EXPECT_EQ(run.code, 1);
+        EXPECT_TRUE(
+            run.err.contains(QString(linked + QStringLiteral(": is a symbolic link")).toUtf8()))
+            << run.err.constData();
+        EXPECT_EQ(Contents(outside), "someone's notes");
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden),
+                  (QStringList{linked, "t.cty"}));
+    }
+}
+
 TEST(CliComtrade, IntoAFolderEachSetTakesOneFreeNumber) {
     QTemporaryDir dir;
     const QString test = WriteTest(dir.filePath("a.cty"), StepRecord());

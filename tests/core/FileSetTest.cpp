@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -101,4 +102,46 @@ TEST(ClaimedNames, OneNumberForEveryName) {
     // What was kept stays, what was not is given back, and nothing else was left.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
               (QStringList{"a (2).cfg", "a (2).dat", "a (2).hdr", "a (3).cfg", "a.dat"}));
+}
+
+// A member that is a symbolic link is never written through, whichever
+// member it is, and a link put at a name between the prepare and the
+// commit is replaced itself: the file it names, elsewhere, stays as it was.
+TEST(StagedSet, NoMemberIsWrittenThroughALink) {
+    for (int linked = 0; linked < 3; ++linked) {
+        for (const bool meanwhile : {false, true}) {
+            SCOPED_TRACE(linked * 10 + meanwhile);
+            QTemporaryDir dir, elsewhere;
+            const QStringList targets{dir.filePath("r.cfg"), dir.filePath("r.dat"),
+                                      dir.filePath("r.hdr")};
+            const QString outside = elsewhere.filePath("keep.txt");
+            Put(outside, "someone's file");
+            for (const QString& target : targets)
+                Put(target, "old");
+            if (!meanwhile) {
+                QFile::remove(targets[linked]);
+                ASSERT_TRUE(QFile::link(outside, targets[linked]));
+            }
+            QString error;
+            StagedSet set(targets);
+            const bool prepared = set.Prepare(&error);
+            EXPECT_EQ(prepared, meanwhile) << error.toStdString();
+            if (prepared) {
+                for (int i = 0; i < 3; ++i)
+                    ASSERT_TRUE(set.Write(i, "new"));
+                QFile::remove(targets[linked]);
+                ASSERT_TRUE(QFile::link(outside, targets[linked]));
+                ASSERT_TRUE(set.Commit(&error)) << error.toStdString();
+                EXPECT_FALSE(QFileInfo(targets[linked]).isSymLink());
+                for (const QString& target : targets)
+                    EXPECT_EQ(Contents(target), "new");
+            } else {
+                EXPECT_TRUE(error.contains(targets[linked] + ": is a symbolic link"))
+                    << error.toStdString();
+                EXPECT_TRUE(QFileInfo(targets[linked]).isSymLink());
+                EXPECT_EQ(Contents(targets[(linked + 1) % 3]), "old");
+            }
+            EXPECT_EQ(Contents(outside), "someone's file");
+        }
+    }
 }

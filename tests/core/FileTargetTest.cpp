@@ -110,7 +110,7 @@ TEST(FileTarget, SettingsComeOnlyFromASmallRegularFile) {
     QFile large(dir.filePath("large.ini"));
     ASSERT_TRUE(large.open(QIODevice::WriteOnly));
     large.write("[SetParam]\r\niTestStep=9\r\n");
-    large.write(QByteArray(kMaxSettingsFileSize, ' '));
+    ASSERT_TRUE(large.resize(kMaxSettingsFileSize + 1)); // sparse: no disk taken
     large.close();
     QFile small(dir.filePath("small.ini"));
     ASSERT_TRUE(small.open(QIODevice::WriteOnly));
@@ -120,11 +120,14 @@ TEST(FileTarget, SettingsComeOnlyFromASmallRegularFile) {
     QElapsedTimer clock;
     clock.start();
     // A FIFO would block, /dev/zero never end: both read as no file.
-    for (const QString& path : {fifo, QString("/dev/zero"), large.fileName(), dir.path()})
-        EXPECT_EQ(ReadSettingsFile(path).params.iTestStep, defaults.params.iTestStep)
-            << path.toStdString();
+    for (const QString& path : {fifo, QString("/dev/zero"), large.fileName(), dir.path()}) {
+        const SystemSettings read = ReadSettingsFile(path);
+        EXPECT_EQ(read.params.iTestStep, defaults.params.iTestStep) << path.toStdString();
+        EXPECT_FALSE(read.unreadFile.isEmpty()) << path.toStdString();
+    }
     EXPECT_LT(clock.elapsed(), 2000);
     EXPECT_EQ(ReadSettingsFile(small.fileName()).params.iTestStep, 9);
+    EXPECT_TRUE(ReadSettingsFile(small.fileName()).unreadFile.isEmpty());
 }
 
 } // namespace

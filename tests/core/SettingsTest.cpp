@@ -3,6 +3,7 @@
 #include "UDataCenter.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -225,4 +226,49 @@ TEST_F(SettingsFile, ParametersAndTextsTravelThroughTheCurrentRecord) {
     EXPECT_TRUE(written.contains("\r\nstrTestAdd=Site 4\r\n"));
     EXPECT_TRUE(written.contains("\r\ngRColor=10\r\n"));
     dc = DataCenter{};
+}
+
+// A file grown large by other programs' keys is read whole and written
+// back whole: nothing of it is lost.
+TEST_F(SettingsFile, ALargeFileIsReadAndWrittenWhole) {
+    QByteArray filler;
+    for (int i = 0; filler.size() < 1170174; ++i)
+        filler += "key" + QByteArray::number(i) + "=what another program keeps here\r\n";
+    Put("[Other]\r\n" + filler +
+        "[Communication]\r\ngiCommPort=5\r\n[RestParam]\r\nstrTestUser=Li\r\n"
+        "[Language]\r\nLanguage=en\r\n");
+    SystemSettings s = ReadSettingsFile(Path());
+    EXPECT_EQ(s.giCommPort, 5);
+    EXPECT_EQ(s.strTestUser.Bytes(), "Li");
+    EXPECT_EQ(s.language, QStringLiteral("en"));
+    s.gRColor = 10;
+    ASSERT_TRUE(WriteSettingsFile(Path(), s));
+    EXPECT_TRUE(Content().contains("[Other]\r\n" + filler + "[Communication]\r\n"));
+    EXPECT_EQ(ReadSettingsFile(Path()), s);
+}
+
+// One that cannot be read whole is never written over, not even once it
+// could be: what was read in its place were only the defaults.
+TEST_F(SettingsFile, AFileNotReadWholeIsNeverWrittenOver) {
+    const QByteArray small = "[Communication]\r\ngiCommPort=5\r\n";
+    Put(small);
+    {
+        QFile file(Path());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(kMaxSettingsFileSize + 1)); // sparse: no disk taken
+    }
+    const SystemSettings s = ReadSettingsFile(Path());
+    EXPECT_EQ(s.giCommPort, 1);
+    EXPECT_TRUE(s.unreadFile.contains("more than")) << s.unreadFile.toStdString();
+    QString error;
+    EXPECT_FALSE(WriteSettingsFile(Path(), SystemSettings{}, &error));
+    EXPECT_TRUE(error.contains("left as it is")) << error.toStdString();
+    EXPECT_EQ(QFileInfo(Path()).size(), kMaxSettingsFileSize + 1);
+
+    // The window's load and save, the file cut back to its settings between.
+    LoadSettings(Path());
+    Put(small);
+    EXPECT_FALSE(SaveSettings(Path(), &error));
+    EXPECT_EQ(Content(), small);
+    UDataCenter() = DataCenter{};
 }

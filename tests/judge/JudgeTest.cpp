@@ -2,7 +2,11 @@
 // the value, and stays quiet on the few percent by which sound taps differ.
 #include "Judge.h"
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -249,3 +253,110 @@ TEST(JudgeProfile, KeysValuesAndRefusals) {
 }
 
 } // namespace
+
+namespace {
+
+QByteArray Utf16(const QString& text, bool little) {
+    QByteArray bytes = little ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+    for (const QChar c : text) {
+        const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xFF);
+        bytes += little ? QByteArray{&low, 1} + QByteArray{&high, 1}
+                        : QByteArray{&high, 1} + QByteArray{&low, 1};
+    }
+    return bytes;
+}
+
+} // namespace
+
+// However the file was saved, [Maker] TMax=10 fails the taps whose T is
+// beyond it; what cannot be read so is refused, never passed over.
+TEST(JudgeProfile, EveryEncodingReadsAndNothingIsPassedOver) {
+    const QString plain = QStringLiteral("[Maker]\r\n; 厂家\r\nTMax=10\r\n");
+    const QByteArray encodings[] = {plain.toUtf8(), "\xEF\xBB\xBF" + plain.toUtf8(),
+                                    Utf16(plain, true), Utf16(plain, false)};
+    const QList<TestToJudge> taps = Campaign(20); // T near 12 ms
+    for (const QByteArray& bytes : encodings) {
+        SCOPED_TRACE(bytes.left(4).toHex().constData());
+        QString why;
+        const auto profile = ParseJudgeProfile(bytes, &why);
+        ASSERT_TRUE(profile) << why.toStdString();
+        int failed = 0;
+        for (const JudgedTest& t : JudgeCampaign(taps, *profile).tests)
+            failed += t.verdict == Verdict::Fail;
+        EXPECT_EQ(failed, 20);
+    }
+
+    struct Refused {
+        QByteArray text;
+        const char* says;
+    };
+    const Refused refused[] = {
+        {"[Tolerances]\n\n[Makers]\nTMax=20\n", "line 3: unknown section [Makers]"},
+        {"[Maker]\nTmax=20\nTMaxx=20\n", "line 3: unknown key TMaxx in [Maker]"},
+        {"TMax=20\n[Maker]\n", "line 1: TMax=20 comes before any section"},
+        {"[Maker\nTMax=20\n", "line 1: \"[Maker\" is not a [section] line"},
+        {"[Maker]\nTMax 20\n", "line 2: \"TMax 20\" is neither"},
+        {"[Maker]\nTMax=20\n\ntmax=30\n", "line 4: TMax given again (first on line 2)"},
+        {"[Maker]\nTMin=12.5\nTMax=10\n", "[Maker] TMin=12.5 is above TMax=10"},
+        {"[Maker]\nT2Min=3 ; ms\nT2Max=2 ; ms\n", "T2Min=3 is above T2Max=2"},
+        {"[Tolerances]\nTime=1,5\n", "line 2: [Tolerances] Time=1,5: expected a number"},
+        {"\xFF\xFE[\0M\0", "UTF-16 but cut short"},
+        {"[Maker]\nTMax=20\n" + Utf16("x", true), "NUL"},
+        {"[Maker]\n" + QByteArray(5000, 'x') + "\n", "\"" + QByteArray(80, 'x') + "…\""},
+        {"[Maker]\n" + QByteArray(79, 'x') + "测测\n", "\"" + QByteArray(79, 'x') + "…\""},
+    };
+    for (const Refused& c : refused) {
+        SCOPED_TRACE(c.text.left(40).constData());
+        QString why;
+        EXPECT_FALSE(ParseJudgeProfile(c.text, &why));
+        EXPECT_TRUE(why.contains(QString::fromUtf8(c.says))) << why.toStdString();
+        EXPECT_LT(why.size(), 200);
+    }
+}
+
+TEST(JudgeProfile, ValuesMayBeFollowedByAComment) {
+    QString why;
+    const auto profile = ParseJudgeProfile("[Tolerances]\r\nTime=15   ; percent\r\n"
+                                           "[Maker] ; from the nameplate\r\nR1=\"3.5\" ;ohm\r\n"
+                                           "R2=   ; not known\r\n",
+                                           &why);
+    ASSERT_TRUE(profile) << why.toStdString();
+    EXPECT_DOUBLE_EQ(profile->timeTolerance, 0.15);
+    EXPECT_EQ(profile->nameplate[0], 3.5);
+    EXPECT_FALSE(profile->nameplate[1]);
+
+    // The example the folder's README gives, as it stands there.
+    QFile readme(QStringLiteral(OLTC_JUDGE_README));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QByteArray text = readme.readAll();
+    const qsizetype start = text.indexOf("```\n[Tolerances]") + 4;
+    const auto example =
+        ParseJudgeProfile(text.mid(start, text.indexOf("```", start) - start), &why);
+    ASSERT_TRUE(example) << why.toStdString();
+    EXPECT_DOUBLE_EQ(example->timeTolerance, 0.20);
+    EXPECT_EQ(example->timeMin[3], 40.0);
+    EXPECT_EQ(example->timeMax[3], 60.0);
+    EXPECT_FALSE(example->timeMin[0]);
+}
+
+// What is not a regular file is named, and a FIFO is never opened: opening
+// one waits for a writer.
+TEST(JudgeProfile, OnlyARegularFileIsRead) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("fifo.ini");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const std::pair<QString, const char*> cases[] = {
+        {fifo, "is a FIFO"},
+        {QStringLiteral("/dev/null"), "is a character device"},
+        {dir.path(), "is a folder"},
+        {dir.filePath("none.ini"), "no such file"},
+    };
+    QElapsedTimer clock;
+    clock.start();
+    for (const auto& [path, says] : cases) {
+        QString why;
+        EXPECT_FALSE(ReadJudgeProfile(path, &why));
+        EXPECT_TRUE(why.contains(QLatin1String(says))) << why.toStdString();
+    }
+    EXPECT_LT(clock.elapsed(), 2000);
+}
