@@ -3,6 +3,7 @@
 #include "Archive.h"
 #include "ExitCodes.h"
 #include "FileTarget.h"
+#include "Helpers.h"
 #include "JudgeProfile.h"
 #include "NativeFile.h"
 #include "ShownOptions.h"
@@ -15,8 +16,10 @@
 #include "TestFiles.h"
 #include "TestToJudge.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <future>
 #include <map>
 
 namespace {
@@ -27,6 +30,16 @@ struct Options {
     ArchiveFilter selection;
     bool fromArchive = false;
 };
+
+// Exactly YYYY-MM-DD: nothing before or after, every digit there; else invalid.
+QDate DateOf(const QString& text) {
+    if (text.size() != 10 || text[4] != u'-' || text[7] != u'-')
+        return {};
+    for (const int i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (text[i] < u'0' || text[i] > u'9')
+            return {};
+    return QDate(text.left(4).toInt(), text.mid(5, 2).toInt(), text.mid(8, 2).toInt());
+}
 
 std::optional<QString> Parse(const QStringList& args, Options& o) {
     bool onlyFiles = false;
@@ -60,7 +73,7 @@ std::optional<QString> Parse(const QStringList& args, Options& o) {
         else if (arg == u"--device")
             o.selection.device = value, o.fromArchive = true;
         else {
-            const QDate date = QDate::fromString(value, Qt::ISODate);
+            const QDate date = DateOf(value);
             if (!date.isValid())
                 return QStringLiteral("%1 %2: expected YYYY-MM-DD").arg(arg, value);
             (arg == u"--from" ? o.selection.from : o.selection.to) = date;
@@ -79,17 +92,161 @@ std::optional<QString> Parse(const QStringList& args, Options& o) {
     return std::nullopt;
 }
 
-// A test and the markers the archive keeps for it; the finder comes later,
-// for all of them at once.
-TestToPrepare Prepared(const QString& file, const QByteArray& bytes, Archive* archive) {
-    auto record = std::make_shared<TestRecord>();
-    DecodeTestFile(bytes, *record);
-    const QString id = TestId(bytes);
-    std::optional<TransitionMarkers> kept;
-    if (archive)
-        if (const auto latest = archive->LatestMarkers(id))
-            kept = latest->markers;
-    return {record, id, file, kept};
+// The archive that keeps markers (and, in a summary of its tests, the tests
+// and their baselines). A read that fails is never taken for "none kept":
+// with the archive named the summary ends; the program folder's is left
+// out, said on stderr and in the summary's notes.
+class KeptArchive {
+public:
+    explicit KeptArchive(std::FILE* err) : err_(err) {}
+
+    // Opens `where`; false when a named archive cannot be opened (`exit` says how to end).
+    bool Open(const ArchiveLocation& location, bool named) {
+        named_ = named;
+        shown_ = location.Shown();
+        QString why;
+        Archive::Failure failure{};
+        archive_ = Archive::Open(location, &why, &failure);
+        return archive_ || Failed(why, failure);
+    }
+    Archive* Get() const { return archive_.get(); }
+    // After each read: true when it went well; else the archive is not used
+    // again, and false when the summary must end.
+    bool Read() {
+        if (!archive_ || archive_->LastFailure() == Archive::Failure::None)
+            return true;
+        const QString why = archive_->Error();
+        const Archive::Failure failure = archive_->LastFailure();
+        archive_.reset();
+        return Failed(why, failure);
+    }
+    int exit = kExitOk;
+    QStringList notes;
+
+private:
+    bool Failed(const QString& why, Archive::Failure failure) {
+        if (named_) {
+            Print(err_, QStringLiteral("oltc-cli summary: %1: %2\n")
+                            .arg(PrintedName(shown_, IsTerminal(err_)), why));
+            exit = failure == Archive::Failure::Server ? kExitServer : kExitFailed;
+            return false;
+        }
+        Print(err_, QStringLiteral("oltc-cli summary: the archive %1 cannot be read, the markers "
+                                   "kept in it are not used: %2\n")
+                        .arg(PrintedName(shown_, IsTerminal(err_)), why));
+        notes << QCoreApplication::translate(
+                     "SummaryCommand",
+                     "档案 %1 无法读取（%2），未使用其中保存的标记，标记由波形自动定位")
+                     .arg(shown_, why);
+        return true;
+    }
+
+    std::FILE* err_;
+    std::unique_ptr<Archive> archive_;
+    bool named_ = false;
+    QString shown_;
+};
+
+// Tests read, prepared and judged a batch at a time: only the samples of
+// two batches are held, whatever the number of tests, and the next batch is
+// read while the one before is judged.
+class Judging {
+public:
+    Judging(KeptArchive& archive, const JudgeProfile& profile)
+        : archive_(archive), profile_(profile) {}
+    ~Judging() {
+        if (judging_.valid())
+            judging_.wait();
+    }
+
+    // A test and the markers the archive keeps for it, read from `path` (empty:
+    // from the archive, which gives its `id`); false when the summary must end.
+    bool Add(const QString& file, const QByteArray& bytes, const QString& path, QString id = {}) {
+        auto record = std::make_shared<TestRecord>();
+        DecodeTestFile(bytes, *record);
+        if (id.isEmpty())
+            id = TestId(bytes);
+        places.insert(id, path);
+        std::optional<TransitionMarkers> kept;
+        if (Archive* archive = archive_.Get()) {
+            const auto latest = archive->LatestMarkers(id);
+            if (!archive_.Read())
+                return false;
+            if (latest && archive_.Get())
+                kept = latest->markers;
+        }
+        batch_ << TestToPrepare{record, id, file, kept};
+        if (batch_.size() >= kBatch)
+            Flush();
+        return true;
+    }
+    QList<JudgedTest> Judged() {
+        Flush();
+        Collect();
+        return std::move(judged_);
+    }
+    // Where each test was read, by id: its file, or the archive (empty).
+    QHash<QString, QString> places;
+
+private:
+    static constexpr qsizetype kBatch = 256;
+    void Collect() {
+        if (judging_.valid())
+            judged_ << judging_.get();
+    }
+    void Flush() {
+        Collect();
+        if (batch_.isEmpty())
+            return;
+        judging_ = std::async(std::launch::async, [batch = std::move(batch_), this] {
+            QList<JudgedTest> judged;
+            for (const TestToJudge& t : PrepareTests(batch))
+                judged << JudgeTest(t, profile_);
+            return judged;
+        });
+        batch_ = {};
+    }
+
+    KeptArchive& archive_;
+    const JudgeProfile& profile_;
+    QList<TestToPrepare> batch_;
+    std::future<QList<JudgedTest>> judging_;
+    QList<JudgedTest> judged_;
+};
+
+// The samples of the failing tests, read again for the pictures of the PDF;
+// nothing when the summary must end.
+std::optional<QHash<QString, std::shared_ptr<const TestRecord>>>
+FailingRecords(const JudgedCampaign& campaign, const QHash<QString, QString>& places,
+               KeptArchive& archive) {
+    QHash<QString, std::shared_ptr<const TestRecord>> records;
+    for (const JudgedTest& t : campaign.tests) {
+        if (t.verdict != Verdict::Fail || records.contains(t.id))
+            continue;
+        const QString path = places.value(t.id);
+        std::optional<QByteArray> bytes;
+        QStringList refused;
+        if (!path.isEmpty()) {
+            bytes = ReadTest(path, refused);
+        } else if (archive.Get()) {
+            bytes = archive.Get()->Bytes(t.id);
+            if (!archive.Read())
+                return std::nullopt;
+        }
+        if (!bytes || TestId(*bytes) != t.id) {
+            archive.notes << QCoreApplication::translate("SummaryCommand",
+                                                         "%1：波形无法再次读取，未画出（%2）")
+                                 .arg(StepText(t.step), refused.isEmpty()
+                                                            ? QCoreApplication::translate(
+                                                                  "SummaryCommand", "测试已改变")
+                                                            : refused.join(u"; "));
+            continue;
+        }
+        auto record = std::make_shared<TestRecord>();
+        DecodeTestFile(*bytes, *record);
+        records.insert(t.id, record);
+    }
+    return records;
 }
 
 } // namespace
@@ -110,7 +267,8 @@ QByteArray SummaryUsage() {
            "                    the tests it marks as baselines of the same device\n"
            "  --archive A       an SQLite file or postgresql:// URL: its kept markers,\n"
            "                    and without FILE|DIR the tests it holds\n"
-           "  --place, --device, --from, --to   choose the archive's tests\n"
+           "  --place, --device, --from, --to   choose the archive's tests (dates\n"
+           "                    as YYYY-MM-DD)\n"
            "  -o OUT            .json, .csv, .pdf (A4 pages: tables, plots, findings\n"
            "                    and the waveforms of failing taps) or .xlsx (a sheet\n"
            "                    per direction, numbers as numbers, charts)\n"
@@ -145,43 +303,42 @@ int RunSummary(const QStringList& args, const QString& defaultArchive, std::FILE
     }
     // The kept markers: of the archive named, else of the program's own when
     // it is there (a summary never creates one).
-    std::unique_ptr<Archive> archive;
+    KeptArchive archive(err);
     const QString where = !o.archive.isEmpty()                ? o.archive
                           : QFileInfo::exists(defaultArchive) ? defaultArchive
                                                               : QString();
     if (!where.isEmpty()) {
         QString why;
-        Archive::Failure failure{};
         const auto location = ParseArchiveLocation(where, &why);
         if (!location)
             return usage(why);
-        archive = Archive::Open(*location, &why, &failure);
-        if (!archive && !o.archive.isEmpty()) {
-            Print(err, QStringLiteral("oltc-cli summary: %1: %2\n").arg(location->Shown(), why));
-            return failure == Archive::Failure::Server ? kExitServer : kExitFailed;
-        }
+        if (!archive.Open(*location, !o.archive.isEmpty()))
+            return archive.exit;
     }
-    QStringList refused;
-    QList<TestToPrepare> toJudge, toCompare;
-    for (const auto& [path, bytes] : ReadTests(CollectTestFiles(o.inputs, refused), refused))
-        toJudge << Prepared(path, bytes, archive.get());
-    for (const auto& [path, bytes] : ReadTests(CollectTestFiles(o.baselines, refused), refused))
-        toCompare << Prepared(path, bytes, archive.get());
+    QStringList refused, skipped;
+    Judging tests(archive, profile), baselines(archive, profile);
+    for (const QString& path : CollectTestFiles(o.inputs, refused, &skipped))
+        if (const auto bytes = ReadTest(path, refused); bytes && !tests.Add(path, *bytes, path))
+            return archive.exit;
+    for (const QString& path : CollectTestFiles(o.baselines, refused, &skipped))
+        if (const auto bytes = ReadTest(path, refused); bytes && !baselines.Add(path, *bytes, path))
+            return archive.exit;
     QString device;
-    if (o.fromArchive && archive) {
-        const QList<ArchivedTest> chosen = archive->List(o.selection);
-        if (chosen.isEmpty() && archive->LastFailure() != Archive::Failure::None) {
-            Print(err, QStringLiteral("oltc-cli summary: %1\n").arg(archive->Error()));
-            return archive->LastFailure() == Archive::Failure::Server ? kExitServer : kExitFailed;
-        }
+    if (o.fromArchive && archive.Get()) {
+        const QList<ArchivedTest> chosen = archive.Get()->List(o.selection);
+        if (!archive.Read())
+            return archive.exit;
         std::map<QString, int> devices;
         for (const ArchivedTest& t : chosen) {
-            const auto bytes = archive->Bytes(t.id);
+            const auto bytes = archive.Get()->Bytes(t.id);
+            if (!archive.Read())
+                return archive.exit;
             if (!bytes) {
-                refused << t.id + QStringLiteral(": ") + archive->Error();
+                refused << t.id + QStringLiteral(": not in the archive");
                 continue;
             }
-            toJudge << Prepared(t.file, *bytes, archive.get());
+            if (!tests.Add(t.file, *bytes, {}, t.id))
+                return archive.exit;
             if (!t.device.isEmpty())
                 ++devices[t.device];
         }
@@ -189,22 +346,42 @@ int RunSummary(const QStringList& args, const QString& defaultArchive, std::FILE
             if (device.isEmpty() || count > devices[device])
                 device = name;
         // Without baselines given, those the archive marks for the same tap changer.
-        if (o.baselines.isEmpty())
-            for (const ArchivedTest& b :
-                 archive->List(BaselinesFilter(device, o.selection.place))) {
-                if (const auto bytes = archive->Bytes(b.id))
-                    toCompare << Prepared(b.file, *bytes, archive.get());
+        if (o.baselines.isEmpty()) {
+            const QList<ArchivedTest> marked =
+                archive.Get()->List(BaselinesFilter(device, o.selection.place));
+            if (!archive.Read())
+                return archive.exit;
+            for (const ArchivedTest& b : marked) {
+                const auto bytes = archive.Get()->Bytes(b.id);
+                if (!archive.Read())
+                    return archive.exit;
+                if (bytes && !baselines.Add(b.file, *bytes, {}, b.id))
+                    return archive.exit;
             }
+        }
     }
+    for (const QString& line : skipped)
+        Print(err, QStringLiteral("oltc-cli summary: skipped %1\n").arg(line));
     for (const QString& line : refused)
         Print(err, QStringLiteral("oltc-cli summary: refused %1\n").arg(line));
-    if (toJudge.isEmpty()) {
+    QList<JudgedTest> judged = tests.Judged();
+    if (judged.isEmpty()) {
         Print(err, QStringLiteral("oltc-cli summary: no test to judge\n"));
         return kExitUsage;
     }
-    SummaryInputs inputs{PrepareTests(toJudge), PrepareTests(toCompare), profile, device};
-    const SummaryPages pages = JudgeSummary(inputs);
+    SummaryPages pages;
+    pages.baselines = baselines.Judged();
+    pages.campaign = JudgeCampaignOf(std::move(judged), profile, pages.baselines);
+    pages.heading = HeadingOf(pages.campaign, device);
     const QString extension = QFileInfo(o.output).suffix().toLower();
+    // Only the PDF draws samples: those of the failing tests, read again.
+    if (extension == u"pdf") {
+        auto records = FailingRecords(pages.campaign, tests.places, archive);
+        if (!records)
+            return archive.exit;
+        pages.records = std::move(*records);
+    }
+    pages.campaign.notes = archive.notes + pages.campaign.notes;
     QString why;
     bool written = false;
     if (extension == u"pdf") {

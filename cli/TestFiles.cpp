@@ -2,48 +2,21 @@
 
 #include "FileNames.h"
 #include "NativeFile.h"
+#include "SummaryFiles.h"
 #include "TerminalText.h"
 #include "TestFile.h"
 
 #include <QDir>
 #include <QFile>
-#include <cerrno>
-#include <dirent.h>
 
-namespace {
-
-void CollectFolder(const QString& folder, QStringList& files, QStringList& refused) {
-    DIR* dir = opendir(NativeFileName(folder).constData());
-    if (!dir) {
-        refused << PrintedName(folder, false) + QStringLiteral(": ") + SystemReason(errno);
-        return;
-    }
-    QStringList names;
-    while (const dirent* entry = readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..")
-            names << FileNameFromNative(name);
-    }
-    closedir(dir);
-    names.sort();
-    for (const QString& name : names) {
-        const QString path = folder + u'/' + name;
-        const FileKind kind = KindOf(path);
-        if (kind == FileKind::Folder)
-            CollectFolder(path, files, refused);
-        else if (kind == FileKind::Regular && IsTestFileName(path))
-            files << path;
-    }
-}
-
-} // namespace
-
-QStringList CollectTestFiles(const QStringList& operands, QStringList& refused) {
+QStringList CollectTestFiles(const QStringList& operands, QStringList& refused,
+                             QStringList* skipped) {
     QStringList files;
+    TestFolderWalk walk;
     for (const QString& operand : operands) {
         const FileKind kind = KindOf(operand);
         if (kind == FileKind::Folder)
-            CollectFolder(QDir::cleanPath(operand), files, refused);
+            files << walk.Folder(QDir::cleanPath(operand));
         else if (kind == FileKind::Missing)
             refused << PrintedName(operand, false) + QStringLiteral(": no such file");
         else if (!IsTestFileName(operand))
@@ -52,25 +25,42 @@ QStringList CollectTestFiles(const QStringList& operands, QStringList& refused) 
         else
             files << operand;
     }
+    files << walk.Links();
+    for (const TestFolderWalk::Unreadable& folder : walk.UnreadableFolders())
+        refused << PrintedName(folder.path, false) + QStringLiteral(": ") +
+                       SystemReason(folder.error);
+    for (const TestFolderWalk::Skipped& folder : walk.SkippedFolders()) {
+        const QString why = folder.link ? QStringLiteral(": a link to a folder already walked")
+                                        : QStringLiteral(": a folder already walked");
+        if (skipped)
+            *skipped << PrintedName(folder.path, false) + why;
+        else
+            Print(stderr, QStringLiteral("oltc-cli: skipped %1%2\n")
+                              .arg(PrintedName(folder.path, IsTerminal(stderr)), why));
+    }
     return files;
+}
+
+std::optional<QByteArray> ReadTest(const QString& path, QStringList& refused) {
+    QFile file;
+    QString why;
+    if (OpenToRead(path, file, &why) != FileKind::Regular) {
+        refused << PrintedName(path, false) + QStringLiteral(": ") + why;
+        return std::nullopt;
+    }
+    QByteArray bytes = file.read(kTestFileSize);
+    if (bytes.size() < kTestFileSize) {
+        refused << PrintedName(path, false) +
+                       QStringLiteral(": not a test: shorter than %1 bytes").arg(kTestFileSize);
+        return std::nullopt;
+    }
+    return bytes;
 }
 
 QList<std::pair<QString, QByteArray>> ReadTests(const QStringList& files, QStringList& refused) {
     QList<std::pair<QString, QByteArray>> tests;
-    for (const QString& path : files) {
-        QFile file;
-        QString why;
-        if (OpenToRead(path, file, &why) != FileKind::Regular) {
-            refused << PrintedName(path, false) + QStringLiteral(": ") + why;
-            continue;
-        }
-        const QByteArray bytes = file.read(kTestFileSize);
-        if (bytes.size() < kTestFileSize) {
-            refused << PrintedName(path, false) +
-                           QStringLiteral(": not a test: shorter than %1 bytes").arg(kTestFileSize);
-            continue;
-        }
-        tests.append({path, bytes});
-    }
+    for (const QString& path : files)
+        if (auto bytes = ReadTest(path, refused))
+            tests.append({path, std::move(*bytes)});
     return tests;
 }

@@ -3,13 +3,14 @@
 #include "FileTarget.h"
 #include "Helpers.h"
 #include "Message.h"
+#include "SummaryFiles.h"
 #include "SummaryPlots.h"
 #include "TestBody.h"
 #include "TestFile.h"
 #include "TestToJudge.h"
 
 #include <QCoreApplication>
-#include <QDirIterator>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -33,41 +34,40 @@ QString VerdictWords(Verdict v) {
                                 : QCoreApplication::translate("UDlgSummary", "无法判断");
 }
 
-// The .cty files a path names: itself, or those of a folder and its folders, in name order.
-QStringList TestFilesOf(const QString& path) {
-    if (!QFileInfo(path).isDir())
-        return {path};
-    QStringList files;
-    QDirIterator it(path, {QStringLiteral("*.cty"), QStringLiteral("*.CTY")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next();
-    files.sort();
-    return files;
-}
-
 } // namespace
 
 QList<TestToPrepare>
 ReadTestsOf(const QStringList& paths,
             const std::function<std::optional<TransitionMarkers>(const QString&)>& kept,
-            QStringList* refused) {
-    QList<TestToPrepare> read;
+            QStringList* refused, QStringList* skipped) {
+    // A path names itself, or the .cty files of a folder and its folders,
+    // each real folder once, as the command line walks them.
+    QStringList files;
+    TestFolderWalk walk;
     for (const QString& path : paths)
-        for (const QString& file : TestFilesOf(path)) {
-            QFile f(file);
-            auto record = std::make_shared<TestRecord>();
-            QByteArray bytes;
-            if (f.open(QIODevice::ReadOnly))
-                bytes = f.read(kTestFileSize);
-            if (bytes.size() < kTestFileSize || !DecodeTestFile(bytes, *record)) {
-                if (refused)
-                    *refused << QFileInfo(file).fileName();
-                continue;
-            }
-            const QString id = TestId(bytes);
-            read << TestToPrepare{record, id, file, kept ? kept(id) : std::nullopt};
+        files << (QFileInfo(path).isDir() ? walk.Folder(QDir::cleanPath(path)) : QStringList{path});
+    files << walk.Links();
+    if (skipped)
+        for (const TestFolderWalk::Skipped& folder : walk.SkippedFolders())
+            *skipped << folder.path;
+    if (refused)
+        for (const TestFolderWalk::Unreadable& folder : walk.UnreadableFolders())
+            *refused << QFileInfo(folder.path).fileName();
+    QList<TestToPrepare> read;
+    for (const QString& file : files) {
+        QFile f(file);
+        auto record = std::make_shared<TestRecord>();
+        QByteArray bytes;
+        if (f.open(QIODevice::ReadOnly))
+            bytes = f.read(kTestFileSize);
+        if (bytes.size() < kTestFileSize || !DecodeTestFile(bytes, *record)) {
+            if (refused)
+                *refused << QFileInfo(file).fileName();
+            continue;
         }
+        const QString id = TestId(bytes);
+        read << TestToPrepare{record, id, file, kept ? kept(id) : std::nullopt};
+    }
     return read;
 }
 

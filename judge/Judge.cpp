@@ -235,9 +235,18 @@ void JudgeAgainstBaseline(JudgedTest& test, const JudgedTest& baseline,
 
 JudgedCampaign JudgeCampaign(const QList<TestToJudge>& tests, const JudgeProfile& profile,
                              const QList<TestToJudge>& baselines) {
-    JudgedCampaign campaign;
+    QList<JudgedTest> judged, judgedBaselines;
     for (const TestToJudge& t : tests)
-        campaign.tests.append(JudgeTest(t, profile));
+        judged.append(JudgeTest(t, profile));
+    for (const TestToJudge& b : baselines)
+        judgedBaselines.append(JudgeTest(b, profile));
+    return JudgeCampaignOf(std::move(judged), profile, judgedBaselines);
+}
+
+JudgedCampaign JudgeCampaignOf(QList<JudgedTest> tests, const JudgeProfile& profile,
+                               const QList<JudgedTest>& baselines) {
+    JudgedCampaign campaign;
+    campaign.tests = std::move(tests);
     // Up first, then down, each by tap step; the order given among equals.
     std::stable_sort(campaign.tests.begin(), campaign.tests.end(),
                      [](const JudgedTest& a, const JudgedTest& b) {
@@ -316,17 +325,12 @@ JudgedCampaign JudgeCampaign(const QList<TestToJudge>& tests, const JudgeProfile
                                  .arg(Number(t->t1SpreadMs, 1), Number(typical, 1))});
         }
     }
-    if (!baselines.isEmpty()) {
-        QList<JudgedTest> judgedBaselines;
-        for (const TestToJudge& b : baselines)
-            judgedBaselines.append(JudgeTest(b, profile));
-        for (JudgedTest& t : campaign.tests) {
-            const auto it =
-                std::find_if(judgedBaselines.begin(), judgedBaselines.end(),
-                             [&](const JudgedTest& b) { return b.step == t.step && b.id != t.id; });
-            if (it != judgedBaselines.end())
-                JudgeAgainstBaseline(t, *it, profile);
-        }
+    for (JudgedTest& t : campaign.tests) {
+        const auto it = std::find_if(baselines.begin(), baselines.end(), [&](const JudgedTest& b) {
+            return b.step == t.step && b.id != t.id;
+        });
+        if (it != baselines.end())
+            JudgeAgainstBaseline(t, *it, profile);
     }
     for (JudgedTest& t : campaign.tests) {
         Settle(t);

@@ -66,6 +66,11 @@ JudgedTest JudgeTest(const TestToJudge& test, const JudgeProfile& profile);
 JudgedCampaign JudgeCampaign(const QList<TestToJudge>& tests, const JudgeProfile& profile,
                              const QList<TestToJudge>& baselines = {});
 
+// The same for tests judged one by one already (JudgeTest), so that their
+// samples need not stay: a campaign of thousands is judged in little memory.
+JudgedCampaign JudgeCampaignOf(QList<JudgedTest> tests, const JudgeProfile& profile,
+                               const QList<JudgedTest>& baselines = {});
+
 // The same for one test against one baseline.
 void JudgeAgainstBaseline(JudgedTest& test, const JudgedTest& baseline,
                           const JudgeProfile& profile);

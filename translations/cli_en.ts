@@ -139,6 +139,21 @@
     </message>
 </context>
 <context>
+    <name>SummaryCommand</name>
+    <message>
+        <source>档案 %1 无法读取（%2），未使用其中保存的标记，标记由波形自动定位</source>
+        <translation>The archive %1 cannot be read (%2): the markers kept in it are not used, the markers are found on the waveforms</translation>
+    </message>
+    <message>
+        <source>%1：波形无法再次读取，未画出（%2）</source>
+        <translation>%1: the waveforms cannot be read again and are not drawn (%2)</translation>
+    </message>
+    <message>
+        <source>测试已改变</source>
+        <translation>the test has changed</translation>
+    </message>
+</context>
+<context>
     <name>UMain</name>
     <message>
         <source>导出</source>

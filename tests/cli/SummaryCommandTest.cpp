@@ -1,5 +1,8 @@
 // oltc-cli summary on a campaign of taps written as test files: the faulty
 // taps flagged by rule and phase, read back by Python's json and csv.
+#include "SummaryCommand.h"
+#include "Archive.h"
+#include "TestBody.h"
 #include "TestFile.h"
 
 #include <QDir>
@@ -9,9 +12,13 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <random>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 namespace {
 
@@ -21,7 +28,7 @@ struct Outcome {
 };
 
 Outcome RunProgram(const QString& program, const QStringList& args,
-                   const QStringList& environment = {}) {
+                   const QStringList& environment = {}, int timeoutMs = 60000) {
     QProcess process;
     if (!environment.isEmpty()) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -33,7 +40,7 @@ Outcome RunProgram(const QString& program, const QStringList& args,
     }
     process.start(program, args);
     Outcome run;
-    if (!process.waitForFinished(60000))
+    if (!process.waitForFinished(timeoutMs))
         return run;
     run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.out = process.readAllStandardOutput();
@@ -265,7 +272,9 @@ TEST_F(SummaryCommand, PagesReadByPoppler) {
     for (const char* said :
          {"有载分接开关过渡过程测试汇总", "测试地点：北郊站",
           "结论：不合格（共 20 次测试，不合格 3 次，无法判断 0 次）", "分接方向 ->", "分接方向 <-",
-          "B相：T2 = 8.0 ms", "A相：56.0 ms 处电流中断", "C相：R2 = 25.", "判断依据"})
+          "B相：T2 = 8.0 ms", "A相：56.0 ms 处电流中断", "C相：R2 = 25.", "判断依据",
+          // The waveforms of the failing taps (their times), read again after judging.
+          "2026-06-01 10:05:00", "2026-06-01 10:09:00", "2026-06-01 10:12:00"})
         EXPECT_TRUE(pages.contains(QString::fromUtf8(said))) << said;
     const Outcome fonts = RunProgram(QStringLiteral("pdffonts"), {out});
     // name, type, encoding, emb, sub, uni, object: every font embedded.
@@ -399,3 +408,213 @@ TEST_F(SummaryCommand, EnglishWhenTheLocaleOrTheOptionSays) {
     EXPECT_FALSE(han(text)) << text.toStdString();
     EXPECT_TRUE(text.contains("Phase B: T2 = "));
 }
+
+namespace {
+
+int TestsIn(const QString& json) {
+    QFile file(json);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    return int(QJsonDocument::fromJson(file.readAll())[u"tests"].toArray().size());
+}
+
+// A link back up, or two links to one folder, walk no folder twice: the
+// loop ends, no test counts twice, and each link skipped is said.
+TEST_F(SummaryCommand, EachRealFolderIsWalkedOnce) {
+    QDir().mkpath(folder_.filePath("other"));
+    WriteTap(folder_.filePath("other/t20.cty"), 20, 300);
+    WriteTap(folder_.filePath("other/t21.cty"), 21, 301);
+    struct Case {
+        QList<std::pair<const char*, const char*>> links; // in campaign/, and to
+        int tests;
+        QStringList followed; // the others are skipped
+    };
+    const Case cases[] = {
+        {{{"current", "."}}, 20, {}},
+        {{{"a", "."}, {"b", "."}}, 20, {}},
+        // A folder nothing else reaches is walked once, by the first link in name order.
+        {{{"more", "../other"}, {"again", "../other"}}, 22, {"again"}},
+        // The folder above, and in it the campaign again.
+        {{{"sub", ".."}}, 22, {"sub"}},
+    };
+    const QString campaign = folder_.filePath("campaign");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.links.first().first);
+        for (const auto& [name, to] : c.links)
+            ASSERT_TRUE(QFile::link(QString::fromLatin1(to), campaign + u'/' + name));
+        const QString out = folder_.filePath("s.json");
+        const Outcome run = RunProgram(QStringLiteral(OLTC_CLI_PATH),
+                                       {QStringLiteral("summary"), campaign, "-o", out}, {}, 20000);
+        EXPECT_EQ(run.code, 0) << run.err.toStdString();
+        EXPECT_EQ(TestsIn(out), c.tests);
+        const QStringList lines = QString::fromUtf8(run.err).split(u'\n', Qt::SkipEmptyParts);
+        QStringList expected;
+        for (const auto& [name, to] : c.links)
+            if (!c.followed.contains(QLatin1String(name)))
+                expected << QStringLiteral("oltc-cli summary: skipped %1/%2: a link to a folder "
+                                           "already walked")
+                                .arg(campaign, QLatin1String(name));
+        if (c.links.first().second == QByteArrayView(".."))
+            expected << QStringLiteral("oltc-cli summary: skipped %1/sub/campaign: a folder "
+                                       "already walked")
+                            .arg(campaign);
+        EXPECT_EQ(lines, expected);
+        for (const auto& [name, to] : c.links)
+            QFile::remove(campaign + u'/' + name);
+    }
+    // The archive's import walks the same way.
+    ASSERT_TRUE(QFile::link(QStringLiteral("."), campaign + QStringLiteral("/current")));
+    const Outcome import =
+        RunProgram(QStringLiteral(OLTC_CLI_PATH),
+                   {QStringLiteral("archive"), QStringLiteral("import"), campaign,
+                    QStringLiteral("--archive"), folder_.filePath("a.sqlite")},
+                   {}, 20000);
+    EXPECT_EQ(import.code, 0) << import.err.toStdString();
+    EXPECT_EQ(import.out, "added 20, already there 0, refused 0\n");
+    EXPECT_EQ(import.err, QStringLiteral("oltc-cli: skipped %1/current: a link to a folder already "
+                                         "walked\n")
+                              .arg(campaign)
+                              .toUtf8());
+}
+
+TEST_F(SummaryCommand, DatesAreExactlyYearMonthDay) {
+    const QString archive = folder_.filePath("a.sqlite");
+    for (const char* date : {"2026-06-01x", "2026-06-01 ", "2026-06-01T10:00", " 2026-06-01",
+                             "2026-6-1", "2026-02-30", "+2026-06-01", "20260601"}) {
+        SCOPED_TRACE(date);
+        for (const char* option : {"--from", "--to"}) {
+            const Outcome run =
+                Summary({QStringLiteral("--archive"), archive, QString::fromLatin1(option),
+                         QString::fromLatin1(date), "-o", folder_.filePath("s.json")});
+            EXPECT_EQ(run.code, 2);
+            EXPECT_TRUE(run.err.contains("expected YYYY-MM-DD")) << run.err.toStdString();
+        }
+    }
+    const Outcome good = Summary({QStringLiteral("--archive"), archive, "--from", "2026-06-01",
+                                  "--to", "2026-06-30", "-o", folder_.filePath("s.json")});
+    EXPECT_FALSE(good.err.contains("expected YYYY-MM-DD")) << good.err.toStdString();
+}
+
+// Kept markers that make a sound tap fail (T = 245 ms); an archive that
+// cannot give them is said, and ends the summary when it was named.
+TEST_F(SummaryCommand, AnArchiveThatCannotBeReadIsNeverTakenForNoMarkers) {
+    const QString pristine = folder_.filePath("pristine.sqlite");
+    const QString tap = folder_.filePath("campaign/t6.cty");
+    QString id;
+    {
+        const auto archive = Archive::Open(*ParseArchiveLocation(pristine));
+        ASSERT_TRUE(archive);
+        QFile file(tap);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        id = TestId(bytes);
+        ASSERT_EQ(archive->Add(bytes, TestSource::Import, tap).outcome, AddOutcome::Added);
+        TransitionMarkers hand;
+        for (auto& phase : hand.phase)
+            phase = {100, 900, 1700, 2550};
+        ASSERT_TRUE(archive->AddMarkers(id, hand, QStringLiteral("hand")));
+    }
+    struct Case {
+        const char* spoil; // Python, on the archive file c
+        const char* said;  // on stderr
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"c.execute(\"UPDATE meta SET value = '99' WHERE key = 'schema_version'\")", "newer"},
+        {"c.execute('ALTER TABLE markers RENAME TO gone')", "cannot be read"},
+        {"c.close(); f = open(sys.argv[1], 'r+b'); f.write(b'not an archive' * 8)", "archive"},
+    };
+    for (const Case& c : cases) {
+        for (const bool named : {false, true}) {
+            SCOPED_TRACE(std::string(c.spoil) + (named ? " named" : " the program's"));
+            const QString archive = folder_.filePath("kept.sqlite");
+            QFile::remove(archive);
+            ASSERT_TRUE(QFile::copy(pristine, archive));
+            if (*c.spoil)
+                Python(QStringLiteral("import sqlite3, sys\nc = sqlite3.connect(sys.argv[1])\n") +
+                           QString::fromLatin1(c.spoil) +
+                           QStringLiteral("\ntry:\n    c.commit()\nexcept Exception:\n    pass\n"),
+                       archive);
+            const QString out = folder_.filePath("kept.json");
+            QFile::remove(out);
+            QStringList args = {folder_.filePath("campaign"), QStringLiteral("-o"), out};
+            if (named)
+                args << QStringLiteral("--archive") << archive;
+            std::FILE* stdOut = std::tmpfile();
+            std::FILE* stdErr = std::tmpfile();
+            const int code = RunSummary(args, named ? QString() : archive, stdOut, stdErr);
+            std::rewind(stdErr);
+            QByteArray err(4096, '\0');
+            err.resize(qsizetype(std::fread(err.data(), 1, size_t(err.size()), stdErr)));
+            std::fclose(stdOut);
+            std::fclose(stdErr);
+            EXPECT_TRUE(err.contains(c.said)) << err.toStdString();
+            if (named && *c.spoil) {
+                EXPECT_EQ(code, 1) << err.toStdString();
+                EXPECT_FALSE(QFile::exists(out));
+                continue;
+            }
+            ASSERT_EQ(code, 0) << err.toStdString();
+            QFile file(out);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QJsonObject summary = QJsonDocument::fromJson(file.readAll()).object();
+            QString verdict;
+            for (const QJsonValue t : summary[u"tests"].toArray())
+                if (t[u"id"].toString() == id)
+                    verdict = t[u"verdict"].toString() + u' ' +
+                              QString::number(t[u"phases"][u"A"][u"T"].toDouble());
+            const QStringList notes =
+                summary[u"notes"].toVariant().toStringList().filter(QStringLiteral("kept.sqlite"));
+            if (*c.spoil) {
+                EXPECT_TRUE(err.contains("cannot be read")) << err.toStdString();
+                EXPECT_EQ(notes.size(), 1);
+                EXPECT_TRUE(verdict.startsWith(u"pass ")) << verdict.toStdString();
+            } else {
+                EXPECT_TRUE(err.isEmpty()) << err.toStdString();
+                EXPECT_TRUE(notes.isEmpty());
+                EXPECT_EQ(verdict, QStringLiteral("fail 245"));
+            }
+        }
+    }
+}
+
+// The peak resident size (KiB) of oltc-cli summary over `folder`, to JSON.
+long PeakOfSummary(const QString& folder, const QString& out) {
+    const QByteArray program = QByteArrayLiteral(OLTC_CLI_PATH);
+    const QByteArray in = folder.toLocal8Bit(), to = out.toLocal8Bit();
+    char* argv[] = {const_cast<char*>(program.constData()), const_cast<char*>("summary"),
+                    const_cast<char*>(in.constData()),      const_cast<char*>("-o"),
+                    const_cast<char*>(to.constData()),      nullptr};
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &quiet, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    struct rusage usage {};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return usage.ru_maxrss;
+}
+
+// The samples of a test do not stay once it is judged: ten times the
+// tests take hardly more memory (they took 64 KiB each).
+TEST_F(SummaryCommand, MemoryDoesNotGrowWithTheSamplesOfEveryTest) {
+    QDir().mkpath(folder_.filePath("many"));
+    for (int k = 0; k < 1500; ++k)
+        WriteTap(folder_.filePath(QStringLiteral("many/t%1.cty").arg(k, 4, 10, QChar(u'0'))),
+                 k % 20, unsigned(1000 + k));
+    const long many = PeakOfSummary(folder_.filePath("many"), folder_.filePath("many.json"));
+    for (int k = 150; k < 1500; ++k)
+        QFile::remove(folder_.filePath(QStringLiteral("many/t%1.cty").arg(k, 4, 10, QChar(u'0'))));
+    const long few = PeakOfSummary(folder_.filePath("many"), folder_.filePath("few.json"));
+    ASSERT_GT(few, 0);
+    ASSERT_GT(many, 0);
+    EXPECT_EQ(TestsIn(folder_.filePath("many.json")), 1500);
+    EXPECT_LT(many - few, 20 * 1024) << few << " KiB for 150 tests, " << many << " for 1500";
+}
+
+} // namespace
