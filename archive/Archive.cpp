@@ -12,12 +12,12 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QThread>
-#include <QUrl>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
+#include <QUrl>
 #include <QVariant>
 #include <libpq-fe.h>
 
@@ -110,8 +110,8 @@ bool IsRevisionField(const QString& field) {
 QString RevisionId(const QString& testId, const QString& field, const QString& value,
                    QStringList parents) {
     parents.sort();
-    const QString canonical = testId + u'\x1f' + field + u'\x1f' + value + u'\x1f' +
-                              parents.join(u' ');
+    const QString canonical =
+        testId + u'\x1f' + field + u'\x1f' + value + u'\x1f' + parents.join(u' ');
     return QString::fromLatin1(
         QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
 }
@@ -523,7 +523,7 @@ QList<ArchivedTest> Archive::List(const ArchiveFilter& filter) {
                           (filter.descending ? QStringLiteral(" DESC") : QString());
     QString sql =
         QStringLiteral("SELECT %1, device, report, remark, marks, baseline, conflicts FROM tests")
-                      .arg(kTestColumns);
+            .arg(kTestColumns);
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     sql += QStringLiteral(" ORDER BY %1, id").arg(order);

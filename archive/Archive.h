@@ -4,12 +4,12 @@
 #include "ArchiveLocation.h"
 
 #include <QByteArray>
-#include <array>
 #include <QDate>
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -38,12 +38,12 @@ struct Revision {
     QString id;     // a hash of the test, the field, the value and the parents
     QString testId; //
     QString field;
-    QString value;        // markers "t1 t2 t3 t4", baseline "1" or "0", else the text
-    QString how;          // of markers: "hand" or "auto"
-    QStringList parents;  // the revisions it replaces
-    QDateTime setAt;      // UTC, by the clock of the archive that made it
-    QString origin;       // that archive
-    bool head = false;    // nothing was made on top of it (filled by History)
+    QString value;       // markers "t1 t2 t3 t4", baseline "1" or "0", else the text
+    QString how;         // of markers: "hand" or "auto"
+    QStringList parents; // the revisions it replaces
+    QDateTime setAt;     // UTC, by the clock of the archive that made it
+    QString origin;      // that archive
+    bool head = false;   // nothing was made on top of it (filled by History)
 };
 // The id a revision gets: the same change on the same revisions is one revision
 // in every archive.
@@ -58,10 +58,10 @@ struct Conflict {
 
 // The markers kept of a test: a phase nobody set is not kept.
 struct MarkerRevision {
-    QDateTime setAt; // UTC, of the newest phase
-    QString how;     // "hand" or "auto", of the newest phase
-    TransitionMarkers markers;        // zeros where a phase is not kept
-    std::array<bool, 3> kept{};       // which phases are
+    QDateTime setAt;            // UTC, of the newest phase
+    QString how;                // "hand" or "auto", of the newest phase
+    TransitionMarkers markers;  // zeros where a phase is not kept
+    std::array<bool, 3> kept{}; // which phases are
 };
 
 // What a test is of; the heads hold.
@@ -100,7 +100,7 @@ struct ArchiveFilter {
     std::optional<bool> up;      // "->" (odd steps) or "<-"
     std::optional<bool> baseline;
     bool conflicts = false; // only tests with an open conflict
-    QList<QString> ids; // only these, when given
+    QList<QString> ids;     // only these, when given
     enum class Sort { Time, Place, Device, User, Step, Source, Added, Markers, Id, Baseline };
     Sort sort = Sort::Time;
     bool descending = false;

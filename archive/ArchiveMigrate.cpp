@@ -90,7 +90,8 @@ bool Archive::CreateOrMigrate() {
             if (!Exec(sql))
                 return Rollback(), false;
     if (origin_.isEmpty()) {
-        origin_ = QString::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, u'0');
+        origin_ =
+            QString::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, u'0');
         QSqlQuery meta(db);
         meta.prepare(QStringLiteral("INSERT INTO meta (key, value) VALUES ('origin', ?)"));
         meta.addBindValue(origin_);
@@ -153,7 +154,9 @@ bool Archive::ConvertRevisions() {
     while (query.next())
         for (int f = 0; f < 3; ++f)
             change(query.value(0).toString(),
-                   QLatin1String(f == 0 ? kDeviceField : f == 1 ? kReportField : kRemarkField),
+                   QLatin1String(f == 0   ? kDeviceField
+                                 : f == 1 ? kReportField
+                                          : kRemarkField),
                    Storable(query.value(2 + f).toString()), {}, query.value(1).toString(), {});
     if (!Finished(query, unreadable))
         return false;

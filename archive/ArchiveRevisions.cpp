@@ -122,8 +122,7 @@ bool Archive::Refresh(const QStringList& ids, int* newConflicts) {
 bool Archive::AddRevisions(const QString& id, QList<Revision> revisions) {
     const Watched watched(*this);
     if (Resolve(id, 1) != QStringList{id})
-        return error_.isEmpty() ? Fail(QStringLiteral("no test %1 in the archive").arg(id))
-                                : false;
+        return error_.isEmpty() ? Fail(QStringLiteral("no test %1 in the archive").arg(id)) : false;
     if (revisions.isEmpty())
         return true;
     // Made on top of what this archive holds now: the heads of each field.
@@ -155,7 +154,8 @@ bool Archive::AddMarkers(const QString& id, const TransitionMarkers& markers, co
         return false;
     QList<Revision> revisions;
     for (int p = 0; p < 3; ++p) {
-        if (!phases[p] || (latest && latest->kept[p] && latest->markers.phase[p] == markers.phase[p]))
+        if (!phases[p] ||
+            (latest && latest->kept[p] && latest->markers.phase[p] == markers.phase[p]))
             continue;
         Revision r;
         r.field = QLatin1String(kMarkerFields[p]);
@@ -323,5 +323,6 @@ bool Archive::Settle(const QString& id, const QString& field, const QString& rev
             r.setAt = when;
             return AddRevisions(id, {r});
         }
-    return Fail(QStringLiteral("%1 is not one of the values in conflict in %2").arg(revision, field));
+    return Fail(
+        QStringLiteral("%1 is not one of the values in conflict in %2").arg(revision, field));
 }

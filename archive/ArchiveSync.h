@@ -6,7 +6,7 @@
 
 struct SyncResult {
     bool ok = false;
-    int tests = 0; // the tests looked at
+    int tests = 0;     // the tests looked at
     int added = 0;     // of them, new to the target
     int conflicts = 0; // tests of the target with an open conflict they did not have
     QString error;

@@ -144,10 +144,14 @@ QByteArray HistoryLine(const Revision& r, bool json) {
         parents += (parents.size() > 1 ? ", " : "") + JsonString(p);
     QByteArray line = "{";
     const JsonMembers members = {
-        {"id", JsonString(r.id)},         {"set_at", JsonString(StoredTime(r.setAt))},
-        {"origin", JsonString(r.origin)}, {"field", JsonString(r.field)},
-        {"value", JsonString(r.value)},   {"how", JsonString(r.how)},
-        {"parents", parents + "]"},       {"head", r.head ? QByteArray("true") : QByteArray("false")},
+        {"id", JsonString(r.id)},
+        {"set_at", JsonString(StoredTime(r.setAt))},
+        {"origin", JsonString(r.origin)},
+        {"field", JsonString(r.field)},
+        {"value", JsonString(r.value)},
+        {"how", JsonString(r.how)},
+        {"parents", parents + "]"},
+        {"head", r.head ? QByteArray("true") : QByteArray("false")},
     };
     for (const auto& [key, value] : members)
         line += (line.size() > 1 ? ", \"" : "\"") + key + "\": " + value;
@@ -465,8 +469,8 @@ int RunArchive(const QStringList& args, const QString& defaultArchive, std::FILE
         if (!latest)
             return Print(out, QStringLiteral("no markers kept\n")), kExitOk;
         for (int p = 0; p < 3; ++p)
-            Print(out, latest->kept[p] ? QStringLiteral("%1 %2\n").arg(QChar(u'A' + p),
-                                                                       PhaseText(latest->markers.phase[p]))
+            Print(out, latest->kept[p] ? QStringLiteral("%1 %2\n").arg(
+                                             QChar(u'A' + p), PhaseText(latest->markers.phase[p]))
                                        : QStringLiteral("%1 -\n").arg(QChar(u'A' + p)));
         return kExitOk;
     }
@@ -491,7 +495,8 @@ int RunArchive(const QStringList& args, const QString& defaultArchive, std::FILE
                 if (pick->second.size() >= 4 && head.id.startsWith(pick->second.toLower())) {
                     if (!archive->Settle(*id, c.field, head.id))
                         return Failed(*archive, err);
-                    Print(out, QStringLiteral("%1: %2 stands\n").arg(c.field, VisibleText(head.value)));
+                    Print(out,
+                          QStringLiteral("%1: %2 stands\n").arg(c.field, VisibleText(head.value)));
                     return kExitOk;
                 }
         Print(err, QStringLiteral("oltc-cli archive settle: %1 is not a value in conflict of "

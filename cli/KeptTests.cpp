@@ -29,12 +29,11 @@ bool KeptTests::Ready() {
         archive_ = Archive::Open(*location, &why);
     if (!archive_) {
         failed_ = true;
-        Print(err_,
-              QStringLiteral("oltc-cli: the archive %1 cannot be used, nothing is kept "
-                             "in it: %2\n")
-                  .arg(PrintedName(location ? location->Shown() : WithoutPassword(where_),
-                                   IsTerminal(err_)),
-                       why));
+        Print(err_, QStringLiteral("oltc-cli: the archive %1 cannot be used, nothing is kept "
+                                   "in it: %2\n")
+                        .arg(PrintedName(location ? location->Shown() : WithoutPassword(where_),
+                                         IsTerminal(err_)),
+                             why));
     }
     return bool(archive_);
 }

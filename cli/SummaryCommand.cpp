@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <cmath>
 #include <future>
 #include <map>
 
@@ -29,6 +30,7 @@ struct Options {
     QStringList baselines, inputs;
     ArchiveFilter selection;
     bool fromArchive = false;
+    int timeoutMs = 30000; // the longest wait for the archive's statements and locks
 };
 
 // Exactly YYYY-MM-DD: nothing before or after, every digit there; else invalid.
@@ -53,8 +55,9 @@ std::optional<QString> Parse(const QStringList& args, Options& o) {
             onlyFiles = true;
             continue;
         }
-        static const QStringList valued = {"--profile", "--baseline", "--archive", "--place",
-                                           "--device",  "--from",     "--to",      "-o"};
+        static const QStringList valued = {"--profile", "--baseline", "--archive",
+                                           "--place",   "--device",   "--from",
+                                           "--to",      "-o",         "--timeout"};
         if (!valued.contains(arg))
             return QStringLiteral("unknown option ") + arg;
         if (i + 1 >= args.size())
@@ -68,7 +71,13 @@ std::optional<QString> Parse(const QStringList& args, Options& o) {
             o.archive = value;
         else if (arg == u"-o")
             o.output = value;
-        else if (arg == u"--place")
+        else if (arg == u"--timeout") {
+            bool ok = false;
+            const double seconds = value.toDouble(&ok);
+            if (!ok || !(seconds >= 1 && seconds <= 3600))
+                return QStringLiteral("--timeout %1: expected seconds, 1 to 3600").arg(value);
+            o.timeoutMs = int(std::nearbyint(seconds * 1000));
+        } else if (arg == u"--place")
             o.selection.place = value, o.fromArchive = true;
         else if (arg == u"--device")
             o.selection.device = value, o.fromArchive = true;
@@ -101,12 +110,15 @@ public:
     explicit KeptArchive(std::FILE* err) : err_(err) {}
 
     // Opens `where`; false when a named archive cannot be opened (`exit` says how to end).
-    bool Open(const ArchiveLocation& location, bool named) {
+    bool Open(const ArchiveLocation& location, bool named, int timeoutMs) {
         named_ = named;
         shown_ = location.Shown();
         QString why;
         Archive::Failure failure{};
-        archive_ = Archive::Open(location, &why, &failure);
+        ArchiveOptions read;
+        read.access = ArchiveAccess::Read;
+        read.timeoutMs = timeoutMs;
+        archive_ = Archive::Open(location, &why, &failure, read);
         return archive_ || Failed(why, failure);
     }
     Archive* Get() const { return archive_.get(); }
@@ -168,14 +180,17 @@ public:
             id = TestId(bytes);
         places.insert(id, path);
         std::optional<TransitionMarkers> kept;
+        std::array<bool, 3> keptPhases{};
         if (Archive* archive = archive_.Get()) {
             const auto latest = archive->LatestMarkers(id);
             if (!archive_.Read())
                 return false;
-            if (latest && archive_.Get())
+            if (latest && archive_.Get()) {
                 kept = latest->markers;
+                keptPhases = latest->kept;
+            }
         }
-        batch_ << TestToPrepare{record, id, file, kept};
+        batch_ << TestToPrepare{record, id, file, kept, keptPhases};
         if (batch_.size() >= kBatch)
             Flush();
         return true;
@@ -269,6 +284,7 @@ QByteArray SummaryUsage() {
            "                    and without FILE|DIR the tests it holds\n"
            "  --place, --device, --from, --to   choose the archive's tests (dates\n"
            "                    as YYYY-MM-DD)\n"
+           "  --timeout SECONDS the longest wait for the archive's answer or lock (30)\n"
            "  -o OUT            .json, .csv, .pdf (A4 pages: tables, plots, findings\n"
            "                    and the waveforms of failing taps) or .xlsx (a sheet\n"
            "                    per direction, numbers as numbers, charts)\n"
@@ -312,7 +328,7 @@ int RunSummary(const QStringList& args, const QString& defaultArchive, std::FILE
         const auto location = ParseArchiveLocation(where, &why);
         if (!location)
             return usage(why);
-        if (!archive.Open(*location, !o.archive.isEmpty()))
+        if (!archive.Open(*location, !o.archive.isEmpty(), o.timeoutMs))
             return archive.exit;
     }
     QStringList refused, skipped;

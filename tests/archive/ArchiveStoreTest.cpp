@@ -9,18 +9,18 @@
 #include "TestFile.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSet>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QDir>
-#include <QSet>
-#include <QSqlError>
 #include <QTimeZone>
-#include <gtest/gtest.h>
 #include <csignal>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 namespace {
@@ -511,9 +511,12 @@ Seen SeenOf(Archive& archive, const QString& id) {
     const auto phase = [&](int p) {
         return markers && markers->kept[p] ? PhaseText(markers->markers.phase[p]) : QString();
     };
-    return {phase(0),    phase(1),
-            note.device, note.report,
-            note.remark, !listed.isEmpty() && listed[0].baseline,
+    return {phase(0),
+            phase(1),
+            note.device,
+            note.report,
+            note.remark,
+            !listed.isEmpty() && listed[0].baseline,
             listed.isEmpty() ? -1 : listed[0].conflicts};
 }
 
@@ -534,11 +537,11 @@ TEST_P(Store, WorkDoneApartIsKeptAndADisagreementIsAConflict) {
     m1.phase[0] = {110, 160, 190, 270};
     m2.phase[1] = {520, 610, 650, 730};
     ASSERT_TRUE(one->AddMarkers(id, m1, QStringLiteral("hand"), ahead, {true, false, false}));
-    ASSERT_TRUE(one->Annotate(id, {QStringLiteral("T1 east, OLTC 2"), QStringLiteral("R-100"), {}},
-                              ahead));
+    ASSERT_TRUE(
+        one->Annotate(id, {QStringLiteral("T1 east, OLTC 2"), QStringLiteral("R-100"), {}}, ahead));
     ASSERT_TRUE(one->SetBaseline(id, true, ahead));
-    ASSERT_TRUE(two->AddMarkers(id, m2, QStringLiteral("hand"), kMonday.addSecs(1),
-                                {false, true, false}));
+    ASSERT_TRUE(
+        two->AddMarkers(id, m2, QStringLiteral("hand"), kMonday.addSecs(1), {false, true, false}));
     ASSERT_TRUE(two->Annotate(id, {{}, QStringLiteral("R-200"), QStringLiteral("B slow")},
                               kMonday.addSecs(1)));
     ASSERT_TRUE(two->SetBaseline(id, false, kMonday.addSecs(1))) << "no change: none made";
@@ -621,7 +624,9 @@ TEST_P(Store, AnnotationsTooLongAreRefusedAndNulsNeverBlockASync) {
     auto fleet = OpenNew();
     ASSERT_TRUE(laptop && fleet);
     const QString id =
-        laptop->Add(SampleTestBytes(41, QStringView(u"北郊\0站", 4).toString()), TestSource::File, {}).id;
+        laptop
+            ->Add(SampleTestBytes(41, QStringView(u"北郊\0站", 4).toString()), TestSource::File, {})
+            .id;
     EXPECT_FALSE(laptop->Annotate(id, {QString(4096, u'x'), {}, {}}));
     EXPECT_TRUE(laptop->Error().contains(u"longer than")) << laptop->Error().toStdString();
     EXPECT_EQ(laptop->LastFailure(), Archive::Failure::Unusable);
@@ -639,9 +644,9 @@ TEST(SqliteArchive, AReadThatFailsIsNeverTakenAsTheWhole) {
         ASSERT_TRUE(archive);
         QList<QByteArray> tests;
         for (unsigned seed = 0; seed < 1500; ++seed)
-            tests << SampleTestBytes(seed, QStringLiteral("北郊站"), QStringLiteral("王工"), 9,
-                                     QStringLiteral("2026-05-%1 10:20:30").arg(1 + seed % 28, 2,
-                                                                               10, QChar(u'0')));
+            tests << SampleTestBytes(
+                seed, QStringLiteral("北郊站"), QStringLiteral("王工"), 9,
+                QStringLiteral("2026-05-%1 10:20:30").arg(1 + seed % 28, 2, 10, QChar(u'0')));
         archive->AddMany(tests, TestSource::Import, {});
     }
     // Two pages in the middle of each index a list or a sync walks, overwritten.
@@ -725,8 +730,8 @@ TEST(SqliteArchive, ReadersNeverMakeAnArchiveAndReadWhatTheyCannotWrite) {
         EXPECT_EQ(archive->List({}).size(), 1);
         EXPECT_EQ(archive->LastFailure(), Archive::Failure::None) << archive->Error().toStdString();
     }
-    QFile::setPermissions(shelf, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                     QFileDevice::ExeOwner);
+    QFile::setPermissions(shelf,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST(SqliteArchive, ManyMakingTheSameArchiveAtOnceAllSucceed) {
@@ -803,9 +808,9 @@ TEST(PostgresArchive, ALockedTableOrASilentServerIsWaitedForABoundedTime) {
         probe.setDatabaseName(where.database);
         ASSERT_TRUE(probe.open());
         QSqlQuery q(probe);
-        ASSERT_TRUE(q.exec(QStringLiteral(
-            "SELECT pid FROM pg_stat_activity WHERE datname = 'locked' AND pid <> "
-            "pg_backend_pid() ORDER BY backend_start DESC LIMIT 1")));
+        ASSERT_TRUE(q.exec(
+            QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = 'locked' AND pid <> "
+                           "pg_backend_pid() ORDER BY backend_start DESC LIMIT 1")));
         ASSERT_TRUE(q.next());
         pid = q.value(0).toLongLong();
         probe.close();

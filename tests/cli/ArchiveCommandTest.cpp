@@ -256,18 +256,18 @@ TEST_F(ArchiveCommand, PushAndPullThroughAPostgresServer) {
     const Outcome onServer = Cli({QStringLiteral("list"), QStringLiteral("--archive"), url});
     EXPECT_EQ(onServer.out.count('\n'), 40);
 
-    const QStringList pullWest = {QStringLiteral("pull"), url, QStringLiteral("--place"),
-                                  QStringLiteral("西山"), QStringLiteral("--archive"),
-                                  At("b.sqlite")};
+    const QStringList pullWest = {QStringLiteral("pull"),      url,
+                                  QStringLiteral("--place"),   QStringLiteral("西山"),
+                                  QStringLiteral("--archive"), At("b.sqlite")};
     const Outcome mistyped = Cli(pullWest);
     EXPECT_EQ(mistyped.code, 1);
     EXPECT_TRUE(mistyped.err.contains("no such archive")) << mistyped.err.toStdString();
     EXPECT_FALSE(QFile::exists(At("b.sqlite"))) << "only commands that add tests make one";
     QDir().mkpath(At("empty"));
-    ASSERT_EQ(Cli({QStringLiteral("import"), At("empty"), QStringLiteral("--archive"),
-                   At("b.sqlite")})
-                  .code,
-              0);
+    ASSERT_EQ(
+        Cli({QStringLiteral("import"), At("empty"), QStringLiteral("--archive"), At("b.sqlite")})
+            .code,
+        0);
     const Outcome pull = Cli(pullWest);
     EXPECT_EQ(pull.code, 0) << pull.err.toStdString();
     EXPECT_EQ(pull.out, "10 tests looked at, 10 new to " + At("b.sqlite").toUtf8() +
