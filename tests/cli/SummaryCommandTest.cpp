@@ -521,7 +521,7 @@ TEST_F(SummaryCommand, AnArchiveThatCannotBeReadIsNeverTakenForNoMarkers) {
     const Case cases[] = {
         {"", ""},
         {"c.execute(\"UPDATE meta SET value = '99' WHERE key = 'schema_version'\")", "newer"},
-        {"c.execute('ALTER TABLE markers RENAME TO gone')", "cannot be read"},
+        {"c.execute('ALTER TABLE revisions RENAME TO gone')", "cannot be read"},
         {"c.close(); f = open(sys.argv[1], 'r+b'); f.write(b'not an archive' * 8)", "archive"},
     };
     for (const Case& c : cases) {
