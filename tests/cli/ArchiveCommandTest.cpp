@@ -10,6 +10,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
@@ -282,6 +284,86 @@ TEST_F(ArchiveCommand, PushAndPullThroughAPostgresServer) {
                    QStringLiteral("postgresql://x@/db?bad=1")})
                   .code,
               2);
+}
+
+TEST_F(ArchiveCommand, ConflictsAreListedShownAndSettledAndNoTextBreaksALine) {
+    const QString raw = QStringLiteral("Bay\x1b]0;owned\x07\n7");
+    WriteFile(At("t.cty"), SampleTestBytes(5, raw));
+    const auto in = [&](const char* archive, QStringList args) {
+        return Cli(args << QStringLiteral("--archive") << At(QString::fromLatin1(archive)));
+    };
+    for (const char* laptop : {"a.sqlite", "b.sqlite"})
+        ASSERT_EQ(in(laptop, {QStringLiteral("import"), At("t.cty")}).code, 0);
+    const Outcome listed = in("a.sqlite", {QStringLiteral("list")});
+    EXPECT_EQ(listed.out.count('\n'), 1) << listed.out.toStdString();
+    EXPECT_FALSE(listed.out.contains('\x1b')) << "no escape reaches a terminal";
+    const QString id = QString::fromLatin1(listed.out.left(12));
+
+    // A mistyped archive is said, never made, by every command that only reads or annotates.
+    for (const QStringList& args :
+         {QStringList{QStringLiteral("list")}, {QStringLiteral("check")},
+          {QStringLiteral("history"), id}, {QStringLiteral("markers"), id},
+          {QStringLiteral("annotate"), id, QStringLiteral("--remark"), QStringLiteral("x")}}) {
+        const Outcome typo = in("typo.sqlite", args);
+        EXPECT_EQ(typo.code, 1) << args.join(u' ').toStdString();
+        EXPECT_TRUE(typo.err.contains("no such archive")) << typo.err.toStdString();
+        EXPECT_FALSE(QFile::exists(At("typo.sqlite")));
+    }
+
+    // The report written apart on two laptops is a conflict on the fleet's archive.
+    ASSERT_EQ(in("a.sqlite", {QStringLiteral("annotate"), id, QStringLiteral("--report"),
+                              QStringLiteral("R-1")})
+                  .code,
+              0);
+    ASSERT_EQ(in("b.sqlite", {QStringLiteral("annotate"), id, QStringLiteral("--report"),
+                              QStringLiteral("R-2")})
+                  .code,
+              0);
+    ASSERT_EQ(in("a.sqlite", {QStringLiteral("push"), At("fleet.sqlite")}).code, 0);
+    const Outcome second = in("b.sqlite", {QStringLiteral("push"), At("fleet.sqlite")});
+    EXPECT_EQ(second.code, 0);
+    EXPECT_TRUE(second.out.endsWith(", 1 with a new conflict\n")) << second.out.toStdString();
+    const Outcome open = in("fleet.sqlite", {QStringLiteral("list"), QStringLiteral("--conflicts")});
+    EXPECT_EQ(open.out.count('\n'), 1);
+    EXPECT_TRUE(open.out.trimmed().endsWith("conflict")) << open.out.toStdString();
+    const Outcome history =
+        in("fleet.sqlite", {QStringLiteral("history"), id, QStringLiteral("--json")});
+    QString pick;
+    int heads = 0;
+    for (const QByteArray& line : history.out.split('\n'))
+        if (const QJsonObject r = QJsonDocument::fromJson(line).object(); !r.isEmpty()) {
+            EXPECT_FALSE(r.value("origin").toString().isEmpty());
+            heads += r.value("head").toBool();
+            if (r.value("value").toString() == u"R-2")
+                pick = r.value("id").toString().left(8);
+        }
+    EXPECT_EQ(heads, 2);
+    ASSERT_FALSE(pick.isEmpty()) << history.out.toStdString();
+    const Outcome settled = in("fleet.sqlite", {QStringLiteral("settle"), id,
+                                                QStringLiteral("--pick"), pick});
+    EXPECT_EQ(settled.code, 0) << settled.err.toStdString();
+    EXPECT_EQ(settled.out, "report: R-2 stands\n");
+    EXPECT_EQ(in("fleet.sqlite", {QStringLiteral("list"), QStringLiteral("--conflicts")}).out, "");
+
+    // A row changed behind the archive's back: check names it, a pull takes the bytes' word.
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "tamper");
+        db.setDatabaseName(At("b.sqlite"));
+        ASSERT_TRUE(db.open());
+        ASSERT_TRUE(QSqlQuery(db).exec(
+            QStringLiteral("UPDATE tests SET place = 'Substation 9', step = 3")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("tamper");
+    const Outcome check = in("b.sqlite", {QStringLiteral("check")});
+    EXPECT_EQ(check.code, 1);
+    EXPECT_TRUE(check.out.contains("does not say what its bytes hold")) << check.out.toStdString();
+    QDir().mkpath(At("empty"));
+    ASSERT_EQ(in("c.sqlite", {QStringLiteral("import"), At("empty")}).code, 0);
+    ASSERT_EQ(in("c.sqlite", {QStringLiteral("pull"), At("b.sqlite")}).code, 0);
+    const Outcome pulled = in("c.sqlite", {QStringLiteral("list"), QStringLiteral("--json")});
+    EXPECT_EQ(QJsonDocument::fromJson(pulled.out).object().value("place").toString(), raw);
+    EXPECT_EQ(QJsonDocument::fromJson(pulled.out).object().value("step").toInt(), 9);
 }
 
 } // namespace
