@@ -50,8 +50,10 @@ void Lists(Archive& archive) {
         const char* name;
         ArchiveFilter filter;
     };
-    ArchiveFilter place, device, stepUp, dates, all;
+    ArchiveFilter place, device, stepUp, dates, all, cyrillic, conflicts;
     place.place = QStringLiteral("站42");
+    cyrillic.device = QStringLiteral("ТР-1 Ä");
+    conflicts.conflicts = true;
     device.device = QStringLiteral("2号主变");
     stepUp.step = 9;
     stepUp.up = true;
@@ -62,6 +64,8 @@ void Lists(Archive& archive) {
                              {"device contains", device},
                              {"step and direction", stepUp},
                              {"a month", dates},
+                             {"device in capitals of other scripts", cyrillic},
+                             {"open conflicts", conflicts},
                              {"first 200, by time", all}};
     for (const Query& q : queries) {
         std::vector<double> ms;

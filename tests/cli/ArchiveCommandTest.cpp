@@ -5,6 +5,7 @@
 #include "SampleTests.h"
 #include "TestFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -16,6 +17,7 @@
 #include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -301,8 +303,10 @@ TEST_F(ArchiveCommand, ConflictsAreListedShownAndSettledAndNoTextBreaksALine) {
 
     // A mistyped archive is said, never made, by every command that only reads or annotates.
     for (const QStringList& args :
-         {QStringList{QStringLiteral("list")}, {QStringLiteral("check")},
-          {QStringLiteral("history"), id}, {QStringLiteral("markers"), id},
+         {QStringList{QStringLiteral("list")},
+          {QStringLiteral("check")},
+          {QStringLiteral("history"), id},
+          {QStringLiteral("markers"), id},
           {QStringLiteral("annotate"), id, QStringLiteral("--remark"), QStringLiteral("x")}}) {
         const Outcome typo = in("typo.sqlite", args);
         EXPECT_EQ(typo.code, 1) << args.join(u' ').toStdString();
@@ -323,7 +327,8 @@ TEST_F(ArchiveCommand, ConflictsAreListedShownAndSettledAndNoTextBreaksALine) {
     const Outcome second = in("b.sqlite", {QStringLiteral("push"), At("fleet.sqlite")});
     EXPECT_EQ(second.code, 0);
     EXPECT_TRUE(second.out.endsWith(", 1 with a new conflict\n")) << second.out.toStdString();
-    const Outcome open = in("fleet.sqlite", {QStringLiteral("list"), QStringLiteral("--conflicts")});
+    const Outcome open =
+        in("fleet.sqlite", {QStringLiteral("list"), QStringLiteral("--conflicts")});
     EXPECT_EQ(open.out.count('\n'), 1);
     EXPECT_TRUE(open.out.trimmed().endsWith("conflict")) << open.out.toStdString();
     const Outcome history =
@@ -339,8 +344,8 @@ TEST_F(ArchiveCommand, ConflictsAreListedShownAndSettledAndNoTextBreaksALine) {
         }
     EXPECT_EQ(heads, 2);
     ASSERT_FALSE(pick.isEmpty()) << history.out.toStdString();
-    const Outcome settled = in("fleet.sqlite", {QStringLiteral("settle"), id,
-                                                QStringLiteral("--pick"), pick});
+    const Outcome settled =
+        in("fleet.sqlite", {QStringLiteral("settle"), id, QStringLiteral("--pick"), pick});
     EXPECT_EQ(settled.code, 0) << settled.err.toStdString();
     EXPECT_EQ(settled.out, "report: R-2 stands\n");
     EXPECT_EQ(in("fleet.sqlite", {QStringLiteral("list"), QStringLiteral("--conflicts")}).out, "");
@@ -364,6 +369,39 @@ TEST_F(ArchiveCommand, ConflictsAreListedShownAndSettledAndNoTextBreaksALine) {
     const Outcome pulled = in("c.sqlite", {QStringLiteral("list"), QStringLiteral("--json")});
     EXPECT_EQ(QJsonDocument::fromJson(pulled.out).object().value("place").toString(), raw);
     EXPECT_EQ(QJsonDocument::fromJson(pulled.out).object().value("step").toInt(), 9);
+}
+
+TEST_F(ArchiveCommand, AnArchiveNobodyMayWriteIsStillRead) {
+    // A shelf of its own that another user may enter: root writes anything,
+    // so as root the reader is the nobody user.
+    const QString shelf =
+        QStringLiteral("/tmp/oltc-shelf-%1").arg(QCoreApplication::applicationPid());
+    ASSERT_TRUE(QDir().mkpath(shelf));
+    const QString archive = shelf + QStringLiteral("/a.sqlite");
+    WriteFile(At("t.cty"), SampleTestBytes(8));
+    ASSERT_EQ(
+        Cli({QStringLiteral("import"), At("t.cty"), QStringLiteral("--archive"), archive}).code, 0);
+    QFile::setPermissions(archive,
+                          QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    QFile::setPermissions(shelf, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                     QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                     QFileDevice::ReadOther | QFileDevice::ExeOther);
+    QProcess reader;
+    const QStringList args = {QStringLiteral("archive"), QStringLiteral("list"),
+                              QStringLiteral("--archive"), archive};
+    if (::geteuid() == 0)
+        reader.start(QStringLiteral("runuser"),
+                     QStringList{QStringLiteral("-u"), QStringLiteral("nobody"),
+                                 QStringLiteral("--"), QStringLiteral(OLTC_CLI_PATH)} +
+                         args);
+    else
+        reader.start(QStringLiteral(OLTC_CLI_PATH), args);
+    ASSERT_TRUE(reader.waitForFinished(60000));
+    EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    EXPECT_EQ(reader.readAllStandardOutput().count('\n'), 1);
+    QFile::setPermissions(shelf,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QDir(shelf).removeRecursively();
 }
 
 } // namespace
