@@ -473,6 +473,18 @@ TEST(PostgresArchive, ACutConnectionIsNamedAndTheSyncResumes) {
     EXPECT_TRUE(rest.ok) << rest.error.toStdString();
     EXPECT_EQ(rest.added, 600);
     EXPECT_EQ(fleet->Count(), 1000);
+
+    // A pull cut the same way says the same: the server, and why.
+    auto other = Archive::Open(*ParseArchiveLocation(folder.filePath(QStringLiteral("o.sqlite"))));
+    ASSERT_TRUE(other);
+    batches = 0;
+    const SyncResult pull = CopyArchive(*fleet, *other, {}, [&](int, int) {
+        if (++batches == 2)
+            own.Stop();
+    });
+    EXPECT_FALSE(pull.ok);
+    EXPECT_TRUE(pull.serverLost) << pull.error.toStdString();
+    EXPECT_TRUE(pull.error.contains(u"fleet")) << pull.error.toStdString();
 }
 
 TEST(PostgresArchive, AServerThatIsNotThereIsSaidAtOnce) {
