@@ -262,7 +262,7 @@ bool Archive::Fail(const QString& what, const QSqlError& error) {
     } else if (postgres_ && code == u"55P03") {
         reason = QStringLiteral("waited %1 s for a lock that another session holds").arg(seconds);
         failure_ = Failure::Server;
-    } else if (!postgres_ && code == u"5") {
+    } else if (!postgres_ && (code.toInt() & 0xff) == 5) { // SQLITE_BUSY and its kinds
         reason = QStringLiteral("waited %1 s for another program using the archive").arg(seconds);
         failure_ = Failure::Server;
     } else if (postgres_) {
@@ -270,7 +270,7 @@ bool Archive::Fail(const QString& what, const QSqlError& error) {
         // connection class or a shutdown means the connection itself is gone.
         if (code.isEmpty() || code.startsWith(u"08") || code.startsWith(u"57P"))
             failure_ = Failure::Server;
-    } else if (code == u"11" || code == u"26") {
+    } else if ((code.toInt() & 0xff) == 11 || (code.toInt() & 0xff) == 26) { // corrupt, not a db
         reason += QStringLiteral(" (the archive is damaged: run oltc-cli archive check)");
     }
     error_ = what + QStringLiteral(": ") + reason;
