@@ -603,6 +603,9 @@ long PeakOfSummary(const QString& folder, const QString& out) {
 // The samples of a test do not stay once it is judged: ten times the
 // tests take hardly more memory (they took 64 KiB each).
 TEST_F(SummaryCommand, MemoryDoesNotGrowWithTheSamplesOfEveryTest) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address checker keeps freed memory aside: no peak can be read";
+#endif
     QDir().mkpath(folder_.filePath("many"));
     for (int k = 0; k < 1500; ++k)
         WriteTap(folder_.filePath(QStringLiteral("many/t%1.cty").arg(k, 4, 10, QChar(u'0'))),

@@ -288,7 +288,7 @@ TEST(JudgeProfile, EveryEncodingReadsAndNothingIsPassedOver) {
 
     struct Refused {
         QByteArray text;
-        const char* says;
+        QByteArray says;
     };
     const Refused refused[] = {
         {"[Tolerances]\n\n[Makers]\nTMax=20\n", "line 3: unknown section [Makers]"},
