@@ -64,7 +64,8 @@ QVariant ArchiveModel::data(const QModelIndex& index, int role) const {
     case Step:
         return StepText(t.step);
     case Source: {
-        static const QHash<QString, QString> names = {
+        // Translated here, not once: the language may be another by now.
+        const QHash<QString, QString> names = {
             {QStringLiteral("live"), QCoreApplication::translate("ArchiveModel", "现场测试")},
             {QStringLiteral("history"), QCoreApplication::translate("ArchiveModel", "历史数据")},
             {QStringLiteral("fetch"), QCoreApplication::translate("ArchiveModel", "命令行上传")},

@@ -331,7 +331,8 @@ QStringList TFrmArchive::SelectedIds() const {
 void TFrmArchive::SelectRow(int row) {
     Grid->selectionModel()->select(model_->index(row, 0),
                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    Grid->setCurrentIndex(model_->index(row, 0));
+    // Whatever keys are down: the row stays selected.
+    Grid->selectionModel()->setCurrentIndex(model_->index(row, 0), QItemSelectionModel::NoUpdate);
 }
 
 void TFrmArchive::BtnOpenClick(bool withMarkers) {
