@@ -104,10 +104,15 @@ TFrmMain::TFrmMain(const QString& programFolder, QWidget* parent)
 }
 
 TFrmMain::~TFrmMain() {
-    KeepMarkersNow();
+    KeepAllNow();
     delete archiveWindow_; // it works on the archive, which goes first
     QRMain.reset();
     Application::SetKeyHook({});
+    if (!pending_.Empty())
+        ShowMessage(QCoreApplication::translate("UMain", "测试档案不能写入，%1 项修改没有保存：")
+                            .arg(pending_.Size()) +
+                        (archive_ ? archive_->Error() : QString()),
+                    MsgIcon::Warning);
     QString error;
     const QString path = QDir(programFolder_).filePath(kSettingsFileName);
     if (!SaveSettings(path, &error))
@@ -167,6 +172,14 @@ void TFrmMain::BuildWindow() {
         StatusPanels[i]->setFixedWidth(std::array{500, 200, 50}[i]);
         statusBar()->addWidget(StatusPanels[i]);
     }
+    // The archive's trouble has a place of its own: over the first panel it
+    // would hide the link state. Short here, in full in its tool tip.
+    LblArchive = new QLabel(this);
+    LblArchive->setObjectName(QStringLiteral("LblArchive"));
+    LblArchive->setStyleSheet(QStringLiteral("QLabel { color: #c00000; }"));
+    LblArchive->setMinimumWidth(24); // cut rather than widening a narrow window
+    LblArchive->hide();
+    statusBar()->addPermanentWidget(LblArchive);
     LblBaseline = new QLabel(this);
     LblBaseline->setObjectName(QStringLiteral("LblBaseline"));
     // What does not fit is cut, never widening the window; the tool tip has it all.

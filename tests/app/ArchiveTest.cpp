@@ -154,8 +154,10 @@ protected:
 
 TEST_F(BrokenArchiveTest, SaysSoOnceAndGetsOutOfTheWay) {
     EXPECT_FALSE(window->TestArchive());
-    EXPECT_TRUE(window->statusBar()->currentMessage().startsWith(u"测试档案不可用："))
-        << window->statusBar()->currentMessage().toStdString();
+    const QLabel* trouble = window->findChild<QLabel*>(QStringLiteral("LblArchive"));
+    ASSERT_TRUE(trouble);
+    EXPECT_TRUE(trouble->toolTip().startsWith(u"测试档案不可用："))
+        << trouble->toolTip().toStdString();
     answer = WriteTest("t.cty");
     window->BtnOpen->click();
     EXPECT_TRUE(Record().HasData);
