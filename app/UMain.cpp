@@ -29,6 +29,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
@@ -78,6 +79,15 @@ TFrmMain::TFrmMain(const QString& programFolder, QWidget* parent)
 
     StatusPanels[0]->setText(QCoreApplication::translate("UMain", "设备已断开！"));
     LoadSettings(QDir(programFolder_).filePath(kSettingsFileName));
+    if (!dc_.settings.unreadFile.isEmpty()) {
+        // Said once, over the window; the refused save at the end is not said again.
+        const QString text =
+            QCoreApplication::translate(
+                "UMain", "设置文件不能完整读取，本次使用默认设置，退出时也不会改写它：\n%1\n%2")
+                .arg(VisibleText(QDir(programFolder_).filePath(kSettingsFileName)),
+                     dc_.settings.unreadFile);
+        QTimer::singleShot(0, this, [text] { ShowMessage(text, MsgIcon::Warning); });
+    }
     tester_ = Tester(CommSettingsOf(dc_.settings)); // not connected, brand 1
     LockParamPanel();
     FillParamPanel();
@@ -115,7 +125,8 @@ TFrmMain::~TFrmMain() {
                     MsgIcon::Warning);
     QString error;
     const QString path = QDir(programFolder_).filePath(kSettingsFileName);
-    if (!SaveSettings(path, &error))
+    // A file that could not be read was said at start, and is left as it is.
+    if (!SaveSettings(path, &error) && dc_.settings.unreadFile.isEmpty())
         ShowMessage(QStringLiteral("%1: %2").arg(VisibleText(path), error), MsgIcon::Error);
 }
 
