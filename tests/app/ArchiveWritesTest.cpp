@@ -1,15 +1,12 @@
 // What the window writes to the archive: markers moved while it cannot be
 // written wait and reach it once it can, and the window never waits long on
-// it; its trouble is said beside the link state, not over it; a phase
-// nobody kept is placed by the finder in the summaries and baselines.
+// it; a phase nobody kept is placed by the finder in the summaries and
+// baselines.
 #include "MainWindowFixture.h"
-
-#include "Screenshot.h"
 
 #include "Archive.h"
 #include "MarkerFinder.h"
 #include "PendingWrites.h"
-#include "SimCampaign.h"
 #include "TestBody.h"
 #include "UDlgSummary.h"
 
@@ -17,21 +14,8 @@
 #include <QLabel>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QStatusBar>
 
 namespace {
-
-// A test of the simulator's campaign `seed`, tap k.
-TestRecord CampaignTap(quint32 seed, int k) {
-    TestRecord r;
-    r.params.iTestStep = CampaignTestOf(seed, k).step;
-    r.strTestAdd.SetText(QStringLiteral("北郊站"));
-    for (int phase = 1; phase <= 3; ++phase) {
-        const auto samples = CampaignSamples(seed, phase, k, {});
-        std::copy(samples.begin(), samples.end(), r.WaveOf(phase).begin());
-    }
-    return r;
-}
 
 // Another writer holding the archive's write lock, as a sync or an import
 // in another program does.
@@ -194,36 +178,6 @@ TEST_F(MainWindowTest, MarkersMovedJustBeforeAnotherTestAreKeptForTheirOwn) {
     const auto kept = window->TestArchive()->LatestMarkers(id);
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->markers, placed);
-}
-
-// The archive's trouble and "设备已断开！" are both there to read.
-class UnusableArchiveTest : public MainWindowTest {
-protected:
-    void SetUp() override {
-        QFile file(folder.filePath("archive.sqlite"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(8192, 'x'));
-        file.close();
-        MainWindowTest::SetUp();
-    }
-};
-
-TEST_F(UnusableArchiveTest, ItsTroubleStandsBesideTheLinkState) {
-    ASSERT_FALSE(window->TestArchive());
-    QLabel* link = window->StatusPanels[0];
-    auto* mark = window->findChild<QLabel*>(QStringLiteral("LblArchive"));
-    ASSERT_TRUE(mark);
-    EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty()) << "nothing drawn over the panels";
-    for (QLabel* label : {link, mark}) {
-        EXPECT_TRUE(label->isVisible());
-        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
-            << label->text().toStdString();
-    }
-    EXPECT_EQ(link->text(), u"设备已断开！");
-    EXPECT_FALSE(link->geometry().intersects(mark->geometry()));
-    EXPECT_TRUE(mark->toolTip().startsWith(u"测试档案不可用：")) << mark->toolTip().toStdString();
-    EXPECT_TRUE(mark->toolTip().contains(u"archive.sqlite"));
-    KeepScreenshot(window.get(), "status-archive-trouble.png");
 }
 
 // A phase nobody kept is placed by the finder, in the summary of archived

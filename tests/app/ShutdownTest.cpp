@@ -16,22 +16,6 @@
 
 namespace {
 
-// A tap change on all three phases at 50..60..64..72 ms, at step 17.
-bool WriteTapChange(const QString& path, int level) {
-    TestRecord r;
-    r.params.iTestStep = 17;
-    const int edges[4] = {500, 600, 640, 720};
-    const int levels[5] = {level, 800, 550, 820, 310};
-    for (int p : {kPhaseA, kPhaseB, kPhaseC})
-        for (int k = 1; k <= kSampleCount; ++k) {
-            int stage = 0;
-            while (stage < 4 && k >= edges[stage])
-                ++stage;
-            r.WaveOf(p)[k - 1] = levels[stage];
-        }
-    return WriteTestFile(path, r);
-}
-
 QByteArray Contents(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -89,7 +73,9 @@ TEST_F(MainWindowTest, MarkersMovedJustBeforeASignalAreKept) {
         QuitSignals quit;
         quit.OnSignal([this] { window->close(); });
         const QString test = FilePath(QStringLiteral("t%1.cty").arg(signal));
-        ASSERT_TRUE(WriteTapChange(test, 300 + signal));
+        TestRecord tap = CampaignTap(1, signal);
+        tap.params.iTestStep = 17;
+        ASSERT_TRUE(WriteTestFile(test, tap));
         ASSERT_TRUE(window->OpenTestFile(test));
         const QString id = window->ShownTestId();
         window->BtnAutoMarkers->click(); // 自动定位
