@@ -1,6 +1,7 @@
 // The archive beside the specified road: every test that enters is kept,
 // its markers with it; "测试档案" finds them again. A failing archive is
-// said once in the status bar and stands in nothing's way.
+// said in the status bar beside the link state, what it cannot take yet
+// waits for it, and it stands in nothing's way.
 #include "UMain.h"
 
 #include "Archive.h"
