@@ -29,6 +29,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
@@ -78,6 +79,15 @@ TFrmMain::TFrmMain(const QString& programFolder, QWidget* parent)
 
     StatusPanels[0]->setText(QCoreApplication::translate("UMain", "设备已断开！"));
     LoadSettings(QDir(programFolder_).filePath(kSettingsFileName));
+    if (!dc_.settings.unreadFile.isEmpty()) {
+        // Said once, over the window; the refused save at the end is not said again.
+        const QString text =
+            QCoreApplication::translate(
+                "UMain", "设置文件不能完整读取，本次使用默认设置，退出时也不会改写它：\n%1\n%2")
+                .arg(VisibleText(QDir(programFolder_).filePath(kSettingsFileName)),
+                     dc_.settings.unreadFile);
+        QTimer::singleShot(0, this, [text] { ShowMessage(text, MsgIcon::Warning); });
+    }
     tester_ = Tester(CommSettingsOf(dc_.settings)); // not connected, brand 1
     LockParamPanel();
     FillParamPanel();
@@ -104,13 +114,19 @@ TFrmMain::TFrmMain(const QString& programFolder, QWidget* parent)
 }
 
 TFrmMain::~TFrmMain() {
-    KeepMarkersNow();
+    KeepAllNow();
     delete archiveWindow_; // it works on the archive, which goes first
     QRMain.reset();
     Application::SetKeyHook({});
+    if (!pending_.Empty())
+        ShowMessage(QCoreApplication::translate("UMain", "测试档案不能写入，%1 项修改没有保存：")
+                            .arg(pending_.Size()) +
+                        (archive_ ? archive_->Error() : QString()),
+                    MsgIcon::Warning);
     QString error;
     const QString path = QDir(programFolder_).filePath(kSettingsFileName);
-    if (!SaveSettings(path, &error))
+    // A file that could not be read was said at start, and is left as it is.
+    if (!SaveSettings(path, &error) && dc_.settings.unreadFile.isEmpty())
         ShowMessage(QStringLiteral("%1: %2").arg(VisibleText(path), error), MsgIcon::Error);
 }
 
@@ -167,6 +183,14 @@ void TFrmMain::BuildWindow() {
         StatusPanels[i]->setFixedWidth(std::array{500, 200, 50}[i]);
         statusBar()->addWidget(StatusPanels[i]);
     }
+    // The archive's trouble has a place of its own: over the first panel it
+    // would hide the link state. Short here, in full in its tool tip.
+    LblArchive = new QLabel(this);
+    LblArchive->setObjectName(QStringLiteral("LblArchive"));
+    LblArchive->setStyleSheet(QStringLiteral("QLabel { color: #c00000; }"));
+    LblArchive->setMinimumWidth(24); // cut rather than widening a narrow window
+    LblArchive->hide();
+    statusBar()->addPermanentWidget(LblArchive);
     LblBaseline = new QLabel(this);
     LblBaseline->setObjectName(QStringLiteral("LblBaseline"));
     // What does not fit is cut, never widening the window; the tool tip has it all.

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "Layout.h"
+#include "PendingWrites.h"
 #include "ShownTest.h"
 #include "SummaryReport.h"
+#include "TestToJudge.h"
 #include "Tester.h"
 
 #include <QMainWindow>
@@ -103,10 +105,13 @@ public:
     // "语言" (Ctrl+L): the program's language, from the next start on.
     void ChooseLanguageClick();
     void SetLanguage(const QString& choice); // "zh", "en", or empty to follow the locale
-    // The markers the archive keeps for a test, when it keeps some.
-    std::optional<TransitionMarkers> KeptMarkersOf(const QString& id);
+    // The markers the archive keeps for a test, phase by phase, when it
+    // keeps some (those that wait to be written among them).
+    std::optional<MarkerRevision> KeptMarkersOf(const QString& id);
     // Keeps the markers as they stand now, when they differ from the last kept.
     void KeepMarkersNow();
+    // The same, and what waits for the archive is written (one try).
+    void KeepAllNow();
 
     // Cursor and dragging
     void ChartAMouseDown(Qt::MouseButton button);
@@ -129,6 +134,7 @@ public:
     QPushButton* BtnAutoMarkers;                               // in the bottom row, also Ctrl+M
     QPushButton *BtnRestoreMarkers, *BtnArchive, *BtnBaseline; // beside it where there is room
     QLabel* LblBaseline; // in the status bar: the shown test against its baseline
+    QLabel* LblArchive;  // in the status bar: the archive's trouble, in full in its tool tip
     QPushButton *btnUpdateList, *BtnSampleData, *BtnExport, *BtnSave, *BtnOpen, *BtnPrint,
         *BtnSetComm, *BtnColor, *BtnExit, *BtnTest;
     QComboBox *cbSwitchType, *cbTestMode, *cbTestStep, *cbSampleLength, *cbChargeTime,
@@ -176,7 +182,14 @@ private:
     // The markers moved: kept after a second without another move.
     void MarkersMoved(const QString& how);
     void StoreMarkers();
+    // Writes what waits for the archive; when it cannot yet, tries again later.
+    void WritePending();
     void ArchiveTrouble(const QString& why);
+    void ArchiveWell();
+    // The test on display is `id` of the archive.
+    void ShowingArchived(const QString& id);
+    // The markers kept for a test read from a file, for the judge.
+    void WithKeptMarkers(QList<TestToPrepare>& tests);
 
     DataCenter& dc_;
     Tester tester_;
@@ -184,7 +197,10 @@ private:
     std::optional<TestToJudge> baseline_; // the test the shown one is compared with
     QString baselineName_;
     bool baselineFromArchive_ = false; // picked again for each tap step shown
-    bool archiveTroubleSaid_ = false;
+    PendingWrites pending_;
+    QTimer* retryWrites_ = nullptr;
+    int retryMs_ = 0;
+    QString troubleWhy_; // the archive's last trouble
     QString shownId_;    // of the test on display in the archive
     QString keptMarks_;  // the markers last kept for it
     QString markersHow_; // "hand" or "auto": how they last moved

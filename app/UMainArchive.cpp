@@ -1,6 +1,7 @@
 // The archive beside the specified road: every test that enters is kept,
 // its markers with it; "测试档案" finds them again. A failing archive is
-// said once in the status bar and stands in nothing's way.
+// said in the status bar beside the link state, what it cannot take yet
+// waits for it, and it stands in nothing's way.
 #include "UMain.h"
 
 #include "Archive.h"
@@ -11,6 +12,7 @@
 #include "NativeFile.h"
 #include "TestBody.h"
 #include "TestFile.h"
+#include "TestToJudge.h"
 #include "UDataCenter.h"
 #include "UDlgArchive.h"
 #include "WaveChart.h"
@@ -19,45 +21,115 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QTimer>
+#include <algorithm>
+
+namespace {
+
+// The window waits at most this long on an archive another program holds
+// (a sync, an import); what it could not write then waits for a later try.
+constexpr int kArchiveWaitMs = 1000;
+// Tries again after 2 s, doubling up to once a minute.
+constexpr int kFirstRetryMs = 2000;
+constexpr int kLastRetryMs = 60000;
+
+} // namespace
 
 void TFrmMain::OpenArchive() {
-    markersQuiet_ = new QTimer(this);
-    markersQuiet_->setSingleShot(true);
-    markersQuiet_->setInterval(1000); // one revision per second of quiet
-    connect(markersQuiet_, &QTimer::timeout, this, &TFrmMain::StoreMarkers);
+    if (!markersQuiet_) {
+        markersQuiet_ = new QTimer(this);
+        markersQuiet_->setSingleShot(true);
+        markersQuiet_->setInterval(1000); // one revision per second of quiet
+        connect(markersQuiet_, &QTimer::timeout, this, &TFrmMain::StoreMarkers);
+        retryWrites_ = new QTimer(this);
+        retryWrites_->setSingleShot(true);
+        connect(retryWrites_, &QTimer::timeout, this, &TFrmMain::WritePending);
+    }
     const QString file = DefaultArchiveFile(programFolder_);
     if (file.isEmpty())
         return; // no program folder: nothing is kept
     QString why;
-    archive_ = Archive::Open(*ParseArchiveLocation(file), &why);
+    Archive::Options options;
+    options.timeoutMs = kArchiveWaitMs;
+    archive_ = Archive::Open(*ParseArchiveLocation(file), &why, nullptr, options);
     if (!archive_)
         ArchiveTrouble(VisibleText(file) + QStringLiteral(": ") + why);
+    else
+        ArchiveWell();
 }
 
 void TFrmMain::ArchiveTrouble(const QString& why) {
-    if (archiveTroubleSaid_)
+    troubleWhy_ = why;
+    QString said = QCoreApplication::translate("UMainArchive", "测试档案不可用：") + why;
+    if (!pending_.Empty())
+        said +=
+            u'\n' + QCoreApplication::translate("UMainArchive", "%1 项修改等待写入，稍后自动重试")
+                        .arg(pending_.Size());
+    if (pending_.Dropped() > 0)
+        said += u'\n' + QCoreApplication::translate("UMainArchive", "%1 项修改等待过多，已放弃")
+                            .arg(pending_.Dropped());
+    LblArchive->setText(QCoreApplication::translate("UMainArchive", "测试档案不可用"));
+    LblArchive->setToolTip(said);
+    LblArchive->show();
+}
+
+void TFrmMain::ArchiveWell() {
+    if (archive_ && pending_.Empty()) {
+        LblArchive->clear();
+        LblArchive->setToolTip({});
+        LblArchive->hide();
+    }
+}
+
+void TFrmMain::WritePending() {
+    if (!archive_ || pending_.Empty()) {
+        ArchiveWell();
         return;
-    archiveTroubleSaid_ = true;
-    statusBar()->showMessage(QCoreApplication::translate("UMainArchive", "测试档案不可用：") + why,
-                             15000);
+    }
+    if (pending_.Flush(*archive_)) {
+        retryWrites_->stop();
+        retryMs_ = 0;
+        ArchiveWell();
+        return;
+    }
+    ArchiveTrouble(archive_->Error());
+    retryMs_ = retryMs_ == 0 ? kFirstRetryMs : std::min(2 * retryMs_, kLastRetryMs);
+    retryWrites_->start(retryMs_);
+}
+
+void TFrmMain::ShowingArchived(const QString& id) {
+    shownId_ = id;
+    keptMarks_.clear();
+    if (const auto kept = KeptMarkersOf(id))
+        keptMarks_ = MarksText(kept->markers);
 }
 
 void TFrmMain::KeepShownTest(TestSource source, const QString& path, const QByteArray& bytes) {
-    KeepMarkersNow(); // what was moved on the test before belongs to it
+    KeepAllNow(); // what was moved on the test before belongs to it; what waits goes first
     shownId_.clear();
     keptMarks_.clear();
     if (!archive_)
         return;
-    const AddResult added = bytes.isEmpty() ? archive_->Add(dc_.record, source, path)
-                                            : archive_->Add(bytes, source, path);
-    if (added.outcome == AddOutcome::Added || added.outcome == AddOutcome::AlreadyThere) {
-        shownId_ = added.id;
-        if (const auto latest = archive_->LatestMarkers(shownId_))
-            keptMarks_ = MarksText(latest->markers);
-    } else {
+    const QByteArray test = bytes.isEmpty() ? EncodeTestFile(dc_.record) : bytes;
+    // While the archive cannot be written the test waits with the rest,
+    // and what is moved on it waits behind it.
+    const AddResult added = pending_.Empty() ? archive_->Add(test, source, path)
+                                             : AddResult{AddOutcome::Failed, {}, troubleWhy_};
+    switch (added.outcome) {
+    case AddOutcome::Added:
+    case AddOutcome::AlreadyThere:
+        ShowingArchived(added.id);
+        break;
+    case AddOutcome::Failed:
+        pending_.AddTest(test, source, path, QDateTime::currentDateTimeUtc());
+        ShowingArchived(TestId(test));
         ArchiveTrouble(added.why);
+        if (!retryWrites_->isActive())
+            retryWrites_->start(retryMs_ = kFirstRetryMs);
+        break;
+    case AddOutcome::Refused:
+        ArchiveTrouble(added.why);
+        break;
     }
 }
 
@@ -75,16 +147,29 @@ void TFrmMain::KeepMarkersNow() {
     StoreMarkers();
 }
 
-void TFrmMain::StoreMarkers() {
-    if (!archive_ || shownId_.isEmpty() || !dc_.record.HasData)
-        return;
-    const TransitionMarkers markers = ChartA->Markers();
-    if (MarksText(markers) == keptMarks_)
-        return;
-    if (archive_->AddMarkers(shownId_, markers, markersHow_))
-        keptMarks_ = MarksText(markers);
+void TFrmMain::KeepAllNow() {
+    if (markersQuiet_ && markersQuiet_->isActive())
+        KeepMarkersNow(); // writes what waits with them
     else
-        ArchiveTrouble(archive_->Error());
+        WritePending();
+}
+
+void TFrmMain::StoreMarkers() {
+    if (!archive_)
+        return;
+    if (!shownId_.isEmpty() && dc_.record.HasData) {
+        const TransitionMarkers markers = ChartA->Markers();
+        if (MarksText(markers) != keptMarks_) {
+            keptMarks_ = MarksText(markers);
+            pending_.SetMarkers(shownId_, markers, markersHow_, QDateTime::currentDateTimeUtc());
+        }
+    }
+    // While the archive is in trouble its own timer tries: a pause in
+    // dragging never waits on it.
+    if (!retryWrites_->isActive())
+        WritePending();
+    else
+        ArchiveTrouble(troubleWhy_);
 }
 
 bool TFrmMain::BtnRestoreMarkersClick() {
@@ -92,7 +177,7 @@ bool TFrmMain::BtnRestoreMarkersClick() {
         StatusPanels[1]->setText(QCoreApplication::translate("UMainArchive", "没有保存的标记"));
         return false;
     }
-    const auto latest = archive_->LatestMarkers(shownId_);
+    const auto latest = KeptMarkersOf(shownId_);
     if (!latest) {
         StatusPanels[1]->setText(QCoreApplication::translate("UMainArchive", "没有保存的标记"));
         return false;
@@ -115,6 +200,7 @@ bool TFrmMain::BtnRestoreMarkersClick() {
 bool TFrmMain::OpenArchivedTest(const QString& id, bool withMarkers) {
     if (!archive_)
         return false;
+    KeepAllNow(); // what was moved on the test before belongs to it
     const auto bytes = archive_->Bytes(id);
     if (!bytes || !DecodeTestFile(*bytes, dc_.record)) {
         ShowMessage(QCoreApplication::translate("UMainArchive", "打开数据文件失败！"),
@@ -122,11 +208,7 @@ bool TFrmMain::OpenArchivedTest(const QString& id, bool withMarkers) {
         return false;
     }
     ShowOpenedRecord();
-    KeepMarkersNow();
-    shownId_ = id;
-    keptMarks_.clear();
-    if (const auto latest = archive_->LatestMarkers(id))
-        keptMarks_ = MarksText(latest->markers);
+    ShowingArchived(id);
     if (withMarkers || dc_.settings.restoreMarkers.value_or(false))
         BtnRestoreMarkersClick();
     return true;
@@ -134,7 +216,6 @@ bool TFrmMain::OpenArchivedTest(const QString& id, bool withMarkers) {
 
 void TFrmMain::BtnArchiveClick() {
     if (!archive_) {
-        archiveTroubleSaid_ = false;
         OpenArchive(); // it may be usable now
         if (!archive_)
             return;
@@ -156,9 +237,18 @@ void TFrmMain::BtnArchiveClick() {
     archiveWindow_->activateWindow();
 }
 
-std::optional<TransitionMarkers> TFrmMain::KeptMarkersOf(const QString& id) {
+std::optional<MarkerRevision> TFrmMain::KeptMarkersOf(const QString& id) {
     if (!archive_)
         return std::nullopt;
-    const auto latest = archive_->LatestMarkers(id);
-    return latest ? std::optional(latest->markers) : std::nullopt;
+    if (const auto waiting = pending_.MarkersOf(id))
+        return MarkerRevision{{}, {}, *waiting, {true, true, true}};
+    return archive_->LatestMarkers(id);
+}
+
+void TFrmMain::WithKeptMarkers(QList<TestToPrepare>& tests) {
+    for (TestToPrepare& t : tests)
+        if (const auto kept = KeptMarkersOf(t.id)) {
+            t.kept = kept->markers;
+            t.keptPhases = kept->kept;
+        }
 }

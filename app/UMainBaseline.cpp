@@ -76,15 +76,15 @@ bool TFrmMain::CompareWithArchivedBaseline() {
         LblBaseline->show();
         return false;
     }
-    baseline_ = PrepareTest(record, found[0].id, found[0].file, found[0].markers);
+    baseline_ = PrepareTest(record, found[0].id, found[0].file, found[0].markers, found[0].kept);
     baselineName_ = found[0].time;
     UpdateBaselineComparison();
     return true;
 }
 
 bool TFrmMain::CompareWithBaselineFile(const QString& path) {
-    const QList<TestToPrepare> read = ReadTestsOf(
-        {path}, [this](const QString& id) { return KeptMarkersOf(id); }, nullptr);
+    QList<TestToPrepare> read = ReadTestsOf({path}, {}, nullptr);
+    WithKeptMarkers(read);
     if (read.isEmpty()) {
         ShowMessage(QCoreApplication::translate("UMainBaseline", "打开数据文件失败！"),
                     MsgIcon::Information);
@@ -92,7 +92,7 @@ bool TFrmMain::CompareWithBaselineFile(const QString& path) {
     }
     const TestToPrepare& t = read.front();
     baselineFromArchive_ = false;
-    baseline_ = PrepareTest(t.record, t.id, t.file, t.kept);
+    baseline_ = PrepareTest(t.record, t.id, t.file, t.kept, t.keptPhases);
     baselineName_ = QFileInfo(path).fileName();
     UpdateBaselineComparison();
     return true;

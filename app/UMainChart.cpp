@@ -18,6 +18,9 @@
 #include <QToolButton>
 
 void TFrmMain::RedrawChart() {
+    // The markers go back to their start: a move not yet kept is kept first,
+    // for the test it was made on.
+    KeepMarkersNow();
     ChartA->RedrawChart(dc_.record);
 }
 

@@ -34,7 +34,10 @@ TFrmSummary* TFrmMain::ShowSummary(SummaryInputs inputs,
         return result.ok();
     };
     if (archive_) {
-        window->keptMarkers = [this](const QString& id) { return KeptMarkersOf(id); };
+        window->keptMarkers = [this](const QString& id) -> std::optional<TransitionMarkers> {
+            const auto kept = KeptMarkersOf(id);
+            return kept ? std::optional(kept->markers) : std::nullopt;
+        };
         window->archiveBaselines = [this, window] {
             const SummaryHeading& h = window->Pages().heading;
             return ArchivedBaselines(h.device, h.place);
@@ -53,7 +56,7 @@ QList<TestToJudge> TFrmMain::ArchivedBaselines(const QString& device, const QStr
         auto record = std::make_shared<TestRecord>();
         const auto bytes = archive_->Bytes(b.id);
         if (bytes && DecodeTestFile(*bytes, *record))
-            found << TestToPrepare{record, b.id, b.file, b.markers};
+            found << TestToPrepare{record, b.id, b.file, b.markers, b.kept};
     }
     return PrepareTests(found);
 }
@@ -68,10 +71,11 @@ TFrmSummary* TFrmMain::SummariseArchived(const QStringList& ids) {
         auto record = std::make_shared<TestRecord>();
         if (!bytes || !DecodeTestFile(*bytes, *record))
             continue;
-        tests << TestToPrepare{record, id, {}, KeptMarkersOf(id)};
+        tests << TestToPrepare{record, id, {}, {}};
         if (const auto note = archive_->LatestAnnotation(id); note && !note->device.isEmpty())
             devices << note->device;
     }
+    WithKeptMarkers(tests);
     SummaryInputs inputs;
     inputs.tests = PrepareTests(tests);
     inputs.device = MostCommon(devices);
@@ -83,9 +87,9 @@ TFrmSummary* TFrmMain::SummariseArchived(const QStringList& ids) {
 }
 
 TFrmSummary* TFrmMain::SummariseFolder(const QString& folder) {
-    const auto kept = [this](const QString& id) { return KeptMarkersOf(id); };
     QStringList refused;
-    const QList<TestToPrepare> read = ReadTestsOf({folder}, kept, &refused);
+    QList<TestToPrepare> read = ReadTestsOf({folder}, {}, &refused);
+    WithKeptMarkers(read);
     if (read.isEmpty()) {
         ShowMessage(QCoreApplication::translate("UMainSummary", "文件夹中没有测试数据！"),
                     MsgIcon::Information);

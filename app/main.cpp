@@ -3,6 +3,7 @@
 #include "Language.h"
 #include "Message.h"
 #include "ProgramFolder.h"
+#include "QuitSignals.h"
 #include "Settings.h"
 #include "UMain.h"
 
@@ -35,6 +36,8 @@ int main(int argc, char** argv) {
         }
     }
     Application app(argc, argv);
+    // From here a polite kill waits for the window and closes it as "退出".
+    QuitSignals quit;
     InstallLanguage(ChooseLanguage(std::nullopt, ReadSettingsFile(SettingsPath()).language));
     const QString folder = ProgramFolder();
     if (folder.isEmpty()) {
@@ -49,6 +52,7 @@ int main(int argc, char** argv) {
     }
     InstallMessageBoxes();
     TFrmMain window(folder);
+    quit.OnSignal([&window] { window.close(); });
     window.show();
     // A test handed over by the desktop (a double click on a .cty file).
     // Qt has taken its own options out of argv; the file name keeps its bytes.

@@ -3,6 +3,7 @@
 #include "ArchiveModel.h"
 #include "Message.h"
 #include "ParamLists.h"
+#include "UDlgConflicts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QShortcut>
 #include <QTableView>
 #include <QTimer>
@@ -58,6 +60,10 @@ TFrmArchive::TFrmArchive(Archive& archive, std::function<void(const QString&, bo
                            QStringLiteral("<-")});
     for (QComboBox* box : {cbStep, cbDirection})
         connect(box, &QComboBox::currentIndexChanged, this, &TFrmArchive::Refresh);
+    cbConflicts = new QCheckBox(QCoreApplication::translate("UDlgArchive", "只看有冲突的"), this);
+    cbConflicts->setToolTip(QCoreApplication::translate(
+        "UDlgArchive", "只列出在不同的测试档案中改成了不同的值、尚未解决的测试"));
+    connect(cbConflicts, &QCheckBox::toggled, this, &TFrmArchive::Refresh);
     typing_->setSingleShot(true);
     typing_->setInterval(150); // one query after a burst of typing
     connect(typing_, &QTimer::timeout, this, &TFrmArchive::Refresh);
@@ -79,6 +85,8 @@ TFrmArchive::TFrmArchive(Archive& archive, std::function<void(const QString&, bo
     line2->addWidget(cbStep);
     line2->addWidget(new QLabel(QCoreApplication::translate("UDlgArchive", "方向"), this));
     line2->addWidget(cbDirection);
+    line2->addSpacing(16);
+    line2->addWidget(cbConflicts);
     line2->addStretch();
     filters->addRow(cbDates, line2);
 
@@ -93,11 +101,24 @@ TFrmArchive::TFrmArchive(Archive& archive, std::function<void(const QString&, bo
     Grid->horizontalHeader()->setSortIndicatorShown(true);
     Grid->horizontalHeader()->setSortIndicator(0, Qt::DescendingOrder);
     Grid->horizontalHeader()->setSectionsClickable(true);
-    Grid->setColumnWidth(ArchiveModel::Time, 150);
-    Grid->setColumnWidth(ArchiveModel::Place, 140);
-    Grid->setColumnWidth(ArchiveModel::Device, 180);
+    // Every column in sight at the window's size, the conflicts last.
+    for (const auto& [column, width] : {std::pair{ArchiveModel::Time, 150},
+                                        {ArchiveModel::Place, 130},
+                                        {ArchiveModel::Device, 170},
+                                        {ArchiveModel::User, 90},
+                                        {ArchiveModel::Step, 80},
+                                        {ArchiveModel::Source, 80},
+                                        {ArchiveModel::Markers, 50},
+                                        {ArchiveModel::Baseline, 50}})
+        Grid->setColumnWidth(column, width);
     // The archive sorts: a hundred thousand rows are never sorted here.
     connect(Grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        if (!ArchiveModel::SortOf(column)) {
+            // The archive has no order for it: the order stays.
+            Grid->horizontalHeader()->setSortIndicator(
+                sortColumn_, descending_ ? Qt::DescendingOrder : Qt::AscendingOrder);
+            return;
+        }
         descending_ = column == sortColumn_ ? !descending_ : false;
         sortColumn_ = column;
         Grid->horizontalHeader()->setSortIndicator(column, descending_ ? Qt::DescendingOrder
@@ -105,6 +126,9 @@ TFrmArchive::TFrmArchive(Archive& archive, std::function<void(const QString&, bo
         Refresh();
     });
     connect(Grid, &QTableView::doubleClicked, this, [this] { BtnOpenClick(false); });
+    connect(Grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &TFrmArchive::CurrentChanged);
+    connect(model_, &QAbstractItemModel::modelReset, this, &TFrmArchive::CurrentChanged);
 
     LblCount = new QLabel(this);
     cbRestore = new QCheckBox(QCoreApplication::translate("UDlgArchive", "打开时恢复标记"), this);
@@ -118,6 +142,10 @@ TFrmArchive::TFrmArchive(Archive& archive, std::function<void(const QString&, bo
     BtnBaseline = new QPushButton(QCoreApplication::translate("UDlgArchive", "设为基准"), this);
     BtnBaseline->setToolTip(QCoreApplication::translate(
         "UDlgArchive", "把选中的测试作为其分接位置的基准（再按一次取消）"));
+    BtnSettle = new QPushButton(QCoreApplication::translate("UDlgArchive", "解决冲突..."), this);
+    BtnSettle->setToolTip(
+        QCoreApplication::translate("UDlgArchive", "为选中测试中有冲突的每项内容选定保留的值"));
+    BtnSettle->setEnabled(false);
     BtnSummary = new QPushButton(QCoreApplication::translate("UDlgArchive", "汇总"), this);
     BtnSummary->setToolTip(QCoreApplication::translate(
         "UDlgArchive", "按分接比较选中的测试（未选时为列出的全部测试）"));
@@ -133,6 +161,7 @@ TFrmArchive::TFrmArchive(Archive& archive, std::function<void(const QString&, bo
     connect(BtnAnnotate, &QPushButton::clicked, this, &TFrmArchive::BtnAnnotateClick);
     connect(BtnExport, &QPushButton::clicked, this, [this] { BtnExportClick(); });
     connect(BtnBaseline, &QPushButton::clicked, this, &TFrmArchive::BtnBaselineClick);
+    connect(BtnSettle, &QPushButton::clicked, this, &TFrmArchive::BtnSettleClick);
     connect(BtnSummary, &QPushButton::clicked, this, &TFrmArchive::BtnSummaryClick);
     connect(BtnSummaryFolder, &QPushButton::clicked, this, [this] { BtnSummaryFolderClick(); });
     connect(BtnClose, &QPushButton::clicked, this, &QDialog::close);
@@ -140,8 +169,8 @@ TFrmArchive::TFrmArchive(Archive& archive, std::function<void(const QString&, bo
     buttons->addWidget(LblCount);
     buttons->addStretch();
     buttons->addWidget(cbRestore);
-    for (QPushButton* b : {BtnOpen, BtnOpenMarkers, BtnAnnotate, BtnExport, BtnBaseline, BtnSummary,
-                           BtnSummaryFolder, BtnClose})
+    for (QPushButton* b : {BtnOpen, BtnOpenMarkers, BtnAnnotate, BtnExport, BtnBaseline, BtnSettle,
+                           BtnSummary, BtnSummaryFolder, BtnClose})
         buttons->addWidget(b);
 
     auto* layout = new QVBoxLayout(this);
@@ -223,7 +252,8 @@ ArchiveFilter TFrmArchive::Filter() const {
         filter.step = cbStep->currentIndex() - 1;
     if (cbDirection->currentIndex() > 0)
         filter.up = cbDirection->currentIndex() == 1;
-    filter.sort = ArchiveModel::SortOf(sortColumn_);
+    filter.conflicts = cbConflicts->isChecked();
+    filter.sort = ArchiveModel::SortOf(sortColumn_).value_or(ArchiveFilter::Sort::Time);
     filter.descending = descending_;
     return filter;
 }
@@ -231,6 +261,8 @@ ArchiveFilter TFrmArchive::Filter() const {
 void TFrmArchive::Refresh() {
     typing_->stop();
     const QStringList selected = SelectedIds();
+    const QModelIndex current = Grid->currentIndex();
+    const QString currentId = current.isValid() ? model_->TestAt(current.row()).id : QString();
     // A fleet's archive holds far more than a list can show at once: the
     // first rows in the chosen order, and a word to narrow the choice.
     constexpr int kShown = 20000;
@@ -248,10 +280,45 @@ void TFrmArchive::Refresh() {
             ? QCoreApplication::translate("UDlgArchive", "显示前 %1 次测试，请用条件缩小范围")
                   .arg(kShown)
             : QCoreApplication::translate("UDlgArchive", "共 %1 次测试").arg(model_->rowCount()));
-    for (int row = 0; row < model_->rowCount(); ++row)
+    for (int row = 0; row < model_->rowCount(); ++row) {
         if (selected.contains(model_->TestAt(row).id))
             Grid->selectionModel()->select(model_->index(row, 0),
                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        if (model_->TestAt(row).id == currentId)
+            Grid->selectionModel()->setCurrentIndex(model_->index(row, 0),
+                                                    QItemSelectionModel::NoUpdate);
+    }
+}
+
+void TFrmArchive::CurrentChanged() {
+    const QModelIndex current = Grid->currentIndex();
+    BtnSettle->setEnabled(current.isValid() && model_->TestAt(current.row()).conflicts > 0);
+}
+
+TFrmConflicts* TFrmArchive::BtnSettleClick() {
+    const QModelIndex current = Grid->currentIndex();
+    if (!current.isValid())
+        return nullptr;
+    const ArchivedTest test = model_->TestAt(current.row());
+    ConflictPicks picks;
+    if (!picks.Load(archive_, test.id)) {
+        ShowMessage(QCoreApplication::translate("UDlgArchive", "测试档案不能读取：") +
+                        picks.Error(),
+                    MsgIcon::Warning);
+        return nullptr;
+    }
+    if (picks.Fields().isEmpty()) {
+        Refresh(); // settled elsewhere meanwhile
+        return nullptr;
+    }
+    const QString name = QStringList{test.time, test.place}
+                             .filter(QRegularExpression(QStringLiteral("\\S")))
+                             .join(u' ');
+    auto* dialog = new TFrmConflicts(archive_, std::move(picks), name, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::finished, this, &TFrmArchive::Refresh);
+    dialog->open();
+    return dialog;
 }
 
 QStringList TFrmArchive::SelectedIds() const {
@@ -264,7 +331,8 @@ QStringList TFrmArchive::SelectedIds() const {
 void TFrmArchive::SelectRow(int row) {
     Grid->selectionModel()->select(model_->index(row, 0),
                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    Grid->setCurrentIndex(model_->index(row, 0));
+    // Whatever keys are down: the row stays selected.
+    Grid->selectionModel()->setCurrentIndex(model_->index(row, 0), QItemSelectionModel::NoUpdate);
 }
 
 void TFrmArchive::BtnOpenClick(bool withMarkers) {

@@ -6,6 +6,7 @@
 #include <functional>
 
 class ArchiveModel;
+class TFrmConflicts;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -54,17 +55,23 @@ public:
     bool AnnotateSelected(const AnnotationChange& change);
     // Writes the selected tests into `folder` (asked when empty).
     void BtnExportClick(const QString& folder = {});
+    // "解决冲突...": the values in conflict of the current test, one to pick
+    // for each field; the list follows when it closes. Nothing when the
+    // test has no open conflict (any more).
+    TFrmConflicts* BtnSettleClick();
 
     QLineEdit *EdtPlace, *EdtDevice, *EdtUser;
-    QCheckBox *cbDates, *cbRestore;
+    QCheckBox *cbDates, *cbRestore, *cbConflicts;
     QDateEdit *EdtFrom, *EdtTo;
     QComboBox *cbStep, *cbDirection;
     QTableView* Grid;
     QLabel* LblCount;
-    QPushButton *BtnOpen, *BtnOpenMarkers, *BtnAnnotate, *BtnExport, *BtnBaseline, *BtnSummary,
-        *BtnSummaryFolder, *BtnClose;
+    QPushButton *BtnOpen, *BtnOpenMarkers, *BtnAnnotate, *BtnExport, *BtnBaseline, *BtnSettle,
+        *BtnSummary, *BtnSummaryFolder, *BtnClose;
 
 private:
+    void CurrentChanged();
+
     Archive& archive_;
     std::function<void(const QString&, bool)> open_;
     std::function<void(const QStringList&)> summarise_;

@@ -10,6 +10,18 @@
 <context>
     <name>UMain</name>
     <message>
+        <source>设置文件不能完整读取，本次使用默认设置，退出时也不会改写它：
+%1
+%2</source>
+        <translation>The settings file could not be read whole; the defaults are used this time, and the file is not written over at the end:
+%1
+%2</translation>
+    </message>
+    <message>
+        <source>测试档案不能写入，%1 项修改没有保存：</source>
+        <translation>The archive cannot be written; %1 changes were not kept: </translation>
+    </message>
+    <message>
         <source>导出</source>
         <translation>Export</translation>
     </message>
@@ -232,6 +244,18 @@
 </context>
 <context>
     <name>UMainArchive</name>
+    <message>
+        <source>测试档案不可用</source>
+        <translation>Archive unavailable</translation>
+    </message>
+    <message>
+        <source>%1 项修改等待写入，稍后自动重试</source>
+        <translation>%1 changes wait to be written; tried again shortly</translation>
+    </message>
+    <message>
+        <source>%1 项修改等待过多，已放弃</source>
+        <translation>%1 changes given up: too many waited</translation>
+    </message>
     <message>
         <source>测试档案不可用：</source>
         <translation>The archive cannot be used: </translation>

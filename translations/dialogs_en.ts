@@ -58,6 +58,66 @@
         <source>标记</source>
         <translation>Markers</translation>
     </message>
+    <message>
+        <source>%1 项内容在不同的测试档案中改成了不同的值，按“解决冲突...”选定保留的值</source>
+        <translation>%1 fields were changed to different values in different archives; pick the value that stands with &quot;Settle conflicts...&quot;</translation>
+    </message>
+    <message>
+        <source>冲突 %1 项</source>
+        <translation>%1 in conflict</translation>
+    </message>
+    <message>
+        <source>冲突</source>
+        <translation>Conflicts</translation>
+    </message>
+    <message>
+        <source>冲突在此期间已有变化（例如同步了其他测试档案），请重新选择</source>
+        <translation>The conflicts changed meanwhile (another archive was synchronised, for example); pick again</translation>
+    </message>
+    <message>
+        <source>%1相标记</source>
+        <translation>Phase %1 markers</translation>
+    </message>
+    <message>
+        <source>报告编号</source>
+        <translation>Report number</translation>
+    </message>
+    <message>
+        <source>备注</source>
+        <translation>Remark</translation>
+    </message>
+    <message>
+        <source>t1 %1  t2 %2  t3 %3  t4 %4 mS</source>
+        <translation>t1 %1  t2 %2  t3 %3  t4 %4 ms</translation>
+    </message>
+    <message>
+        <source>是基准</source>
+        <translation>a baseline</translation>
+    </message>
+    <message>
+        <source>不是基准</source>
+        <translation>not a baseline</translation>
+    </message>
+    <message>
+        <source>（空）</source>
+        <translation>(empty)</translation>
+    </message>
+    <message>
+        <source>手动</source>
+        <translation>by hand</translation>
+    </message>
+    <message>
+        <source>自动定位</source>
+        <translation>automatic</translation>
+    </message>
+    <message>
+        <source>本机测试档案</source>
+        <translation>this archive</translation>
+    </message>
+    <message>
+        <source>测试档案 %1</source>
+        <translation>archive %1</translation>
+    </message>
 </context>
 <context>
     <name>HistoryUpload</name>
@@ -209,6 +269,22 @@
         <source>已导出 %1 个数据文件</source>
         <translation>%1 test files written</translation>
     </message>
+    <message>
+        <source>只看有冲突的</source>
+        <translation>Only conflicts</translation>
+    </message>
+    <message>
+        <source>只列出在不同的测试档案中改成了不同的值、尚未解决的测试</source>
+        <translation>List only the tests changed to different values in different archives and not yet settled</translation>
+    </message>
+    <message>
+        <source>解决冲突...</source>
+        <translation>Settle conflicts...</translation>
+    </message>
+    <message>
+        <source>为选中测试中有冲突的每项内容选定保留的值</source>
+        <translation>Pick the value that stands for each field of the selected test in conflict</translation>
+    </message>
 </context>
 <context>
     <name>UDlgCharge</name>
@@ -247,6 +323,51 @@
     <message>
         <source>已充电%1 S...</source>
         <translation>Charged %1 s...</translation>
+    </message>
+</context>
+<context>
+    <name>UDlgConflicts</name>
+    <message>
+        <source>解决冲突</source>
+        <translation>Settle conflicts</translation>
+    </message>
+    <message>
+        <source>测试 %1 的下列内容在不同的测试档案中改成了不同的值。
+请为每项选定保留的值；未选的项仍保持冲突。</source>
+        <translation>These fields of the test %1 were changed to different values in different archives.
+Pick the value that stands for each; a field left unpicked stays in conflict.</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>值</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>方式</source>
+        <translation>How</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>When</translation>
+    </message>
+    <message>
+        <source>测试档案</source>
+        <translation>Archive</translation>
+    </message>
+    <message>
+        <source>测试档案不能读取：</source>
+        <translation>The archive cannot be read: </translation>
+    </message>
+    <message>
+        <source>测试档案不能写入：</source>
+        <translation>The archive cannot be written: </translation>
     </message>
 </context>
 <context>

@@ -44,19 +44,6 @@ QString WriteTapChange(const QString& path) {
     return path;
 }
 
-// A test of the simulator's campaign `seed`, tap k, with the faults asked for.
-TestRecord CampaignTap(quint32 seed, int k, const QList<SimCampaignFault>& faults = {}) {
-    TestRecord r;
-    r.params.iTestStep = CampaignTestOf(seed, k).step;
-    r.strTestAdd.SetText(QStringLiteral("北郊站"));
-    for (int phase = 1; phase <= 3; ++phase) {
-        const auto samples = CampaignSamples(seed, phase, k, faults);
-        std::copy(samples.begin(), samples.end(), r.WaveOf(phase).begin());
-    }
-    r.HasData = true;
-    return r;
-}
-
 } // namespace
 
 TEST_F(MainWindowTest, OpenedAndSavedTestsAreKeptOnce) {
@@ -154,8 +141,10 @@ protected:
 
 TEST_F(BrokenArchiveTest, SaysSoOnceAndGetsOutOfTheWay) {
     EXPECT_FALSE(window->TestArchive());
-    EXPECT_TRUE(window->statusBar()->currentMessage().startsWith(u"测试档案不可用："))
-        << window->statusBar()->currentMessage().toStdString();
+    const QLabel* trouble = window->findChild<QLabel*>(QStringLiteral("LblArchive"));
+    ASSERT_TRUE(trouble);
+    EXPECT_TRUE(trouble->toolTip().startsWith(u"测试档案不可用："))
+        << trouble->toolTip().toStdString();
     answer = WriteTest("t.cty");
     window->BtnOpen->click();
     EXPECT_TRUE(Record().HasData);
@@ -164,6 +153,25 @@ TEST_F(BrokenArchiveTest, SaysSoOnceAndGetsOutOfTheWay) {
     EXPECT_EQ(Bytes(answer).size(), kTestFileSize);
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(Bytes(FilePath("archive.sqlite")), QByteArray(8192, 'x'));
+}
+
+// The archive's trouble and "设备已断开！" are both there to read.
+TEST_F(BrokenArchiveTest, ItsTroubleStandsBesideTheLinkState) {
+    ASSERT_FALSE(window->TestArchive());
+    QLabel* link = window->StatusPanels[0];
+    auto* mark = window->findChild<QLabel*>(QStringLiteral("LblArchive"));
+    ASSERT_TRUE(mark);
+    EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty()) << "nothing drawn over the panels";
+    for (QLabel* label : {link, mark}) {
+        EXPECT_TRUE(label->isVisible());
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
+            << label->text().toStdString();
+    }
+    EXPECT_EQ(link->text(), u"设备已断开！");
+    EXPECT_FALSE(link->geometry().intersects(mark->geometry()));
+    EXPECT_TRUE(mark->toolTip().startsWith(u"测试档案不可用：")) << mark->toolTip().toStdString();
+    EXPECT_TRUE(mark->toolTip().contains(u"archive.sqlite"));
+    KeepScreenshot(window.get(), "status-archive-trouble.png");
 }
 
 TEST_F(MainWindowTest, TheRestoreChoiceOpensWithTheKeptMarkers) {

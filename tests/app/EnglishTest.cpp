@@ -6,12 +6,14 @@
 #include "Screenshot.h"
 
 #include "Archive.h"
+#include "ArchiveSync.h"
 #include "ChartPicture.h"
 #include "Language.h"
 #include "ParamLists.h"
 #include "SimCampaign.h"
 #include "SummaryWorkbook.h"
 #include "UDlgArchive.h"
+#include "UDlgConflicts.h"
 #include "UDlgSetComm.h"
 #include "UDlgSummary.h"
 #include "UQRMain.h"
@@ -222,4 +224,35 @@ for path in sys.argv[1:]:
     QFile csv(FilePath("s.csv"));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     EXPECT_FALSE(Chinese(QString::fromUtf8(csv.readAll())));
+}
+
+// A test changed apart in two archives: its mark in the list and the
+// window that picks the value are English too.
+TEST_F(EnglishWindow, TheConflictMarkAndItsPickAreEnglish) {
+    TestRecord r;
+    r.strTestAdd.SetText(QStringLiteral("Bay 7"));
+    r.strTestTime.SetText(QStringLiteral("2026-06-01 10:00:00"));
+    const QByteArray bytes = EncodeTestFile(r);
+    auto other = Archive::Open(*ParseArchiveLocation(FilePath("other.sqlite")));
+    ASSERT_TRUE(other);
+    TransitionMarkers m;
+    m.phase[0] = {500, 600, 650, 720};
+    for (Archive* a : {window->TestArchive(), other.get()}) {
+        const QString id = a->Add(bytes, TestSource::File, {}).id;
+        ASSERT_TRUE(a->Annotate(
+            id, {{}, a == other.get() ? QStringLiteral("R-2") : QStringLiteral("R-1"), {}}));
+        m.phase[0][0] += 10;
+        ASSERT_TRUE(a->AddMarkers(id, m, QStringLiteral("hand")));
+    }
+    ASSERT_TRUE(CopyArchive(*other, *window->TestArchive(), {}).ok);
+    window->BtnArchive->click();
+    auto* archiveWindow = window->findChild<TFrmArchive*>();
+    ASSERT_TRUE(archiveWindow);
+    archiveWindow->SelectRow(0);
+    TFrmConflicts* pick = archiveWindow->BtnSettleClick();
+    ASSERT_TRUE(pick);
+    EXPECT_EQ(pick->Choices.size(), 2);
+    for (QWidget* w : {static_cast<QWidget*>(archiveWindow), static_cast<QWidget*>(pick)})
+        EXPECT_TRUE(ChineseIn(w).isEmpty()) << ChineseIn(w).join(u'\n').toStdString();
+    KeepScreenshot(pick, "english-conflicts.png");
 }

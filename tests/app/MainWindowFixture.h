@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "Message.h"
+#include "SimCampaign.h"
 #include "TestFile.h"
 #include "UDataCenter.h"
 #include "UMain.h"
@@ -20,6 +21,19 @@
 
 inline void PrintTo(const QString& text, std::ostream* os) {
     *os << text.toStdString();
+}
+
+// A test of the simulator's campaign `seed`, tap k, with the faults asked for.
+inline TestRecord CampaignTap(quint32 seed, int k, const QList<SimCampaignFault>& faults = {}) {
+    TestRecord r;
+    r.params.iTestStep = CampaignTestOf(seed, k).step;
+    r.strTestAdd.SetText(QStringLiteral("北郊站"));
+    for (int phase = 1; phase <= 3; ++phase) {
+        const auto samples = CampaignSamples(seed, phase, k, faults);
+        std::copy(samples.begin(), samples.end(), r.WaveOf(phase).begin());
+    }
+    r.HasData = true;
+    return r;
 }
 
 // The real main window in a fresh program folder, with message boxes and
