@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -41,32 +42,38 @@ int FittedSplit(const qint32* raw, int lo, int hi, int split, double a, double b
         after[size_t(k + 1)] = after[size_t(k)] + misfit(p[size_t(k)], 1, true);
     }
     // The cost of the instant at sample s (s - from of the window), the
-    // ramp `length` samples long crossing halfway at s - 1 + f.
-    const auto cost = [&](int s, int length, double f) {
+    // ramp `length` samples long crossing halfway at s - 1 + f; or, once
+    // the sum reaches `bound`, what it has come to. Misfits are never
+    // negative and adding one never rounds a sum down, so a cost cut short
+    // is as far from beating the bound as the whole.
+    const auto cost = [&](int s, int length, double f, double bound) {
         const double c = s - 1 + f;
         if (length == 0)
             return before[size_t(s)] + after[size_t(n)] - after[size_t(s)];
         const int first = std::clamp(int(std::floor(c - length / 2.0)) + 1, 0, n);
         const int end = std::clamp(int(std::ceil(c + length / 2.0)), first, n);
         double sum = before[size_t(first)] + after[size_t(n)] - after[size_t(end)];
-        for (int k = first; k < end; ++k) {
+        for (int k = first; k < end && sum < bound; ++k) {
             const double model = std::clamp((k - c) / length + 0.5, 0.0, 1.0);
             sum += misfit(p[size_t(k)], model, k >= s);
         }
         return sum;
     };
-    const auto best = [&](int s) {
-        double least = cost(s, 0, 1);
+    // The least cost at s exactly when below `bound`, else one at or above it.
+    const auto best = [&](int s, double bound) {
+        double least = cost(s, 0, 1, bound);
         for (const int length : {1, 2, 3, 4, 6, 8, 11, 16})
             for (const double f : {0.25, 0.5, 0.75, 1.0})
-                least = std::min(least, cost(s, length, f));
+                least = std::min(least, cost(s, length, f, bound));
         return least;
     };
-    const double kept = best(split - from);
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const double kept = best(split - from, kInf);
     double least = kept;
     int at = split;
+    // Only an instant below the least so far matters, and only exactly.
     for (int s = 1; s < n; ++s)
-        if (const double v = best(s); v < least) {
+        if (const double v = best(s, least); v < least) {
             least = v;
             at = from + s;
         }

@@ -2,6 +2,7 @@
 
 #include "Analysis.h"
 #include "EdgeFit.h"
+#include "Medians.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -112,6 +113,18 @@ struct Sums {
         const double cn = n[j] - n[i], cs = s[j] - s[i];
         return cn > 0 ? std::max(0.0, ss[j] - ss[i] - cs * cs / cn) : 0.0;
     }
+    // Level(from + q, to) for q in [0, count), from + count <= to, into out:
+    // the same arithmetic, on blocks one after another so that the
+    // divisions overlap. Every block counts at least one sample, so the
+    // count of any nonempty span is positive and needs no check.
+    void Levels(int from, int count, int to, double* __restrict out) const {
+        const double tn = n[to], ts = s[to], tss = ss[to];
+        const double *pn = &n[from], *ps = &s[from], *pss = &ss[from];
+        for (int q = 0; q < count; ++q) {
+            const double cn = tn - pn[q], cs = ts - ps[q];
+            out[q] = std::max(0.0, tss - pss[q] - cs * cs / cn);
+        }
+    }
     // Squared error of a straight line over blocks i..j-1.
     double Line(int i, int j) const {
         const double cn = n[j] - n[i], cs = s[j] - s[i], cx = x[j] - x[i];
@@ -135,14 +148,13 @@ double Median(std::vector<double> v) {
 // Standard deviation of the noise from the first differences: a median, so
 // the few differences at edges and spikes do not count.
 double NoiseOf(const qint32* x, int count) {
-    std::vector<double> d;
-    d.reserve(size_t(count));
+    std::vector<qint64> d(size_t(std::max(0, count - 1)));
     for (int i = 1; i < count; ++i)
-        d.push_back(double(x[i]) - x[i - 1]);
-    const double centre = Median(d);
-    for (double& v : d)
+        d[size_t(i - 1)] = qint64(x[i]) - x[i - 1];
+    const qint64 centre = MiddleOf(d.data(), int(d.size()));
+    for (qint64& v : d)
         v = std::abs(v - centre);
-    return 1.4826 * Median(std::move(d)) / std::sqrt(2.0);
+    return 1.4826 * double(MiddleOf(d.data(), int(d.size()))) / std::sqrt(2.0);
 }
 
 struct Line {
@@ -170,7 +182,8 @@ Line LineOf(const qint32* x, int from, int to) {
 }
 
 double MedianOf(const qint32* x, int from, int to) {
-    return Median(std::vector<double>(x + from, x + to));
+    std::vector<qint64> v(x + from, x + to);
+    return double(MiddleOf(v.data(), int(v.size())));
 }
 
 // The least-squares split of points 0..n-1 into five pieces: where pieces
@@ -191,27 +204,51 @@ std::array<int, 4> FivePieces(const Sums& sums, int n, bool lines, int shortest,
     const auto trim = [ramp](int i, int j) { return std::min(ramp, (j - i) / 4); };
     for (int j = 1; j <= n; ++j)
         cost[0][j] = lines ? sums.Line(0, j - trim(0, j)) : sums.Level(0, j - trim(0, j));
+    // The least cost of the pieces before, from each start on: a piece's
+    // error is never negative (nor is a sum of them less than its first
+    // term), so once that reaches the best found, no later start can beat it.
+    std::vector<double> least(size_t(n) + 2);
+    // Starts are tried a few at a time, each independent of the best so far,
+    // so that their divisions overlap; the best is still the first of the
+    // least, as when tried one by one.
+    constexpr int kBatch = 8;
     for (int k = 1; k < 5; ++k) {
         const bool last = k == 4;
         const int length = last ? 1 : shortest;
+        const std::vector<double>& before = cost[k - 1];
+        least[size_t(n) + 1] = kInf;
+        for (int i = n; i >= 0; --i)
+            least[size_t(i)] = std::min(before[size_t(i)], least[size_t(i) + 1]);
         for (int j = last ? n : k + 1; j <= n; ++j) {
             double best = kInf;
             int at = k;
-            for (int i = k; i <= j - length; ++i) {
-                const double before = cost[k - 1][i];
-                if (before >= best)
-                    continue;
-                const int t = trim(i, j);
-                const double v = before + (last && lines ? sums.Line(i + t, j)
-                                           : last        ? sums.Level(i + t, j)
-                                                         : sums.Level(i + t, j - t));
-                if (v < best) {
-                    best = v;
-                    at = i;
+            // Starts far enough from j that both ends of piece k lose the
+            // whole ramp allowance; then the few nearer ones.
+            const int far = last && lines ? k - 1 : std::min(j - length, j - 4 * ramp);
+            const int to = last ? j : j - ramp;
+            for (int first = k; first <= j - length && least[size_t(first)] < best;
+                 first += kBatch) {
+                const int end = std::min(first + kBatch, j - length + 1);
+                double v[kBatch];
+                const int farEnd = std::min(end, far + 1);
+                if (first < farEnd)
+                    sums.Levels(first + ramp, farEnd - first, to, v);
+                for (int i = std::max(first, farEnd); i < end; ++i) {
+                    const int t = trim(i, j);
+                    v[i - first] = last && lines ? sums.Line(i + t, j)
+                                   : last        ? sums.Level(i + t, j)
+                                                 : sums.Level(i + t, j - t);
+                }
+                for (int i = first; i < end; ++i) {
+                    const double total = before[size_t(i)] + v[i - first];
+                    if (total < best) {
+                        best = total;
+                        at = i;
+                    }
                 }
             }
-            cost[k][j] = best;
-            from[k][j] = at;
+            cost[k][size_t(j)] = best;
+            from[k][size_t(j)] = at;
         }
     }
     std::array<int, 4> starts{};
@@ -270,14 +307,7 @@ std::array<int, 4> FinePieces(const qint32* x, int from, int to) {
 // `half`, stay exactly where they are.
 std::vector<qint32> Despiked(const qint32* x, int count, int half) {
     std::vector<qint32> out(static_cast<size_t>(count));
-    std::vector<qint32> window(size_t(2 * half + 1));
-    for (int i = 0; i < count; ++i) {
-        const int from = std::max(0, i - half), to = std::min(count, i + half + 1);
-        const int n = to - from;
-        std::copy(x + from, x + to, window.begin());
-        std::nth_element(window.begin(), window.begin() + n / 2, window.begin() + n);
-        out[size_t(i)] = window[size_t(n / 2)];
-    }
+    RunningMedians(x, count, half, out.data());
     return out;
 }
 
@@ -351,17 +381,17 @@ template <typename Use> double CubicError(const qint32* x, int from, int to, Use
 // off.
 bool EdgesHold(const qint32* raw, int count, const FoundMarkers& found) {
     std::array<int, 6> at{0, found.t[0] - 1, found.t[1] - 1, found.t[2] - 1, found.t[3] - 1, count};
-    std::vector<double> w;
-    const auto median = [&](int from, int to) {
-        w.assign(raw + from, raw + to);
-        return Median(w);
-    };
     double smallest = std::numeric_limits<double>::infinity();
     for (int e = 0; e < 4; ++e)
         smallest = std::min(smallest, std::abs(found.levels[e + 1] - found.levels[e]));
     // Windows that hold no marker: from one stage's start, or the steady
     // side's, to the next, the level keeps within half the smallest step.
     const int from = std::max(0, at[1] - kSideRoom), to = std::min(count, at[4] + kSideRoom);
+    if (to - from < 2 * kCheckRoom)
+        return true;
+    // The median of [i, i + kCheckRoom) for every i, once.
+    std::vector<qint32> median(size_t(to - from - kCheckRoom + 1));
+    WindowMedians(raw, from, to, kCheckRoom, median.data());
     for (int i = from + kCheckRoom; i + kCheckRoom <= to; ++i) {
         bool across = false;
         for (int k = 1; k <= 4; ++k)
@@ -369,7 +399,9 @@ bool EdgesHold(const qint32* raw, int count, const FoundMarkers& found) {
                      (i + kCheckRoom + kEdgeRoom > at[k] && i - kCheckRoom - kEdgeRoom < at[k]);
         if (across)
             continue;
-        if (std::abs(median(i, i + kCheckRoom) - median(i - kCheckRoom, i)) > smallest / 2)
+        const double after = median[size_t(i - from)],
+                     before = median[size_t(i - kCheckRoom - from)];
+        if (std::abs(after - before) > smallest / 2)
             return false;
     }
     return true;

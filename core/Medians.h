@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QtGlobal>
+
+// Medians of whole samples, each exactly the element a selection
+// (std::nth_element) would give, found with less work.
+
+// Element count / 2 of v in ascending order (v is reordered); 0 when empty.
+// Samples mostly span far fewer values than they number: then by counting.
+qint64 MiddleOf(qint64* v, int count);
+
+// Running medians of short windows, kept sorted as they slide: one sample
+// in, one out, instead of a selection over the whole window each time.
+
+// out[i]: element n / 2 of the sorted samples [i - half, i + half] that lie
+// in [0, count), n of them (fewer at either end of the window).
+void RunningMedians(const qint32* x, int count, int half, qint32* out);
+
+// out[i - from]: element width / 2 of the sorted samples [i, i + width),
+// for i in [from, to - width]. At most 32 wide.
+void WindowMedians(const qint32* x, int from, int to, int width, qint32* out);
