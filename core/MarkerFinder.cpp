@@ -12,6 +12,11 @@
 #include <limits>
 #include <vector>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define OLTC_SSE2
+#endif
+
 // The method: a tap change is five levels in a row (old tap, resistor,
 // bridging, resistor, new tap), so the samples are split into the five pieces
 // that fit them best in least squares, found exactly by dynamic programming.
@@ -94,6 +99,11 @@ constexpr double kExcursion = 5;
 // position terms of a straight-line fit.
 struct Sums {
     std::vector<double> n, s, ss, x, xx, xy;
+    // Whether n, s and ss hold their sums exactly, with no rounding: block
+    // means in sixteenths below 2^16, whole weights up to 16, at most 4096
+    // in all. Then s stays below 2^28 and ss below 2^44 in steps of 2^-8,
+    // within the 53 bits of a double. Samples of the tester always are.
+    bool exact = true;
 
     explicit Sums(const std::vector<double>& y, const std::vector<double>& w,
                   const std::vector<double>& c)
@@ -105,7 +115,10 @@ struct Sums {
             x[j + 1] = x[j] + w[j] * c[j];
             xx[j + 1] = xx[j] + w[j] * c[j] * c[j];
             xy[j + 1] = xy[j] + w[j] * c[j] * y[j];
+            exact = exact && std::abs(y[j]) < 0x1p16 && y[j] * 16 == std::floor(y[j] * 16) &&
+                    w[j] >= 1 && w[j] <= 16 && w[j] == std::floor(w[j]);
         }
+        exact = exact && n.back() <= 4096;
     }
 
     // Squared error of a constant over blocks i..j-1.
@@ -114,13 +127,25 @@ struct Sums {
         return cn > 0 ? std::max(0.0, ss[j] - ss[i] - cs * cs / cn) : 0.0;
     }
     // Level(from + q, to) for q in [0, count), from + count <= to, into out:
-    // the same arithmetic, on blocks one after another so that the
-    // divisions overlap. Every block counts at least one sample, so the
-    // count of any nonempty span is positive and needs no check.
-    void Levels(int from, int count, int to, double* __restrict out) const {
+    // the same operations, on blocks one after another, two at a time where
+    // the processor can, rounded alike. Every block counts at least one
+    // sample, so the count of any nonempty span is positive: no check.
+    void Levels(int from, int count, int to, double* out) const {
         const double tn = n[to], ts = s[to], tss = ss[to];
         const double *pn = &n[from], *ps = &s[from], *pss = &ss[from];
-        for (int q = 0; q < count; ++q) {
+        int q = 0;
+#ifdef OLTC_SSE2
+        const __m128d vn = _mm_set1_pd(tn), vs = _mm_set1_pd(ts), vss = _mm_set1_pd(tss);
+        for (; q + 2 <= count; q += 2) {
+            const __m128d cn = _mm_sub_pd(vn, _mm_loadu_pd(pn + q));
+            const __m128d cs = _mm_sub_pd(vs, _mm_loadu_pd(ps + q));
+            const __m128d e = _mm_sub_pd(_mm_sub_pd(vss, _mm_loadu_pd(pss + q)),
+                                         _mm_div_pd(_mm_mul_pd(cs, cs), cn));
+            // e where e > 0, else 0 (for -0 too): std::max(0.0, e).
+            _mm_storeu_pd(out + q, _mm_max_pd(e, _mm_setzero_pd()));
+        }
+#endif
+        for (; q < count; ++q) {
             const double cn = tn - pn[q], cs = ts - ps[q];
             out[q] = std::max(0.0, tss - pss[q] - cs * cs / cn);
         }
@@ -136,14 +161,6 @@ struct Sums {
         return sxx > 0 ? std::max(0.0, level - sxy * sxy / sxx) : level;
     }
 };
-
-double Median(std::vector<double> v) {
-    if (v.empty())
-        return 0;
-    const size_t half = v.size() / 2;
-    std::nth_element(v.begin(), v.begin() + half, v.end());
-    return v[half];
-}
 
 // Standard deviation of the noise from the first differences: a median, so
 // the few differences at edges and spikes do not count.
@@ -209,9 +226,9 @@ std::array<int, 4> FivePieces(const Sums& sums, int n, bool lines, int shortest,
     // term), so once that reaches the best found, no later start can beat it.
     std::vector<double> least(size_t(n) + 2);
     // Starts are tried a few at a time, each independent of the best so far,
-    // so that their divisions overlap; the best is still the first of the
-    // least, as when tried one by one.
+    // so that their divisions overlap.
     constexpr int kBatch = 8;
+    std::vector<double> batchLeast(size_t(n / kBatch + 2));
     for (int k = 1; k < 5; ++k) {
         const bool last = k == 4;
         const int length = last ? 1 : shortest;
@@ -219,33 +236,71 @@ std::array<int, 4> FivePieces(const Sums& sums, int n, bool lines, int shortest,
         least[size_t(n) + 1] = kInf;
         for (int i = n; i >= 0; --i)
             least[size_t(i)] = std::min(before[size_t(i)], least[size_t(i) + 1]);
+        // And the least of each batch of starts (batches run from k).
+        for (int first = k; first <= n; first += kBatch)
+            batchLeast[size_t((first - k) / kBatch)] = *std::min_element(
+                &before[size_t(first)], &before[size_t(std::min(first + kBatch, n + 1))]);
         for (int j = last ? n : k + 1; j <= n; ++j) {
+            const int lastStart = j - length;
+            const auto exact = [&](int i) {
+                const int t = trim(i, j);
+                return before[size_t(i)] + (last && lines ? sums.Line(i + t, j)
+                                            : last        ? sums.Level(i + t, j)
+                                                          : sums.Level(i + t, j - t));
+            };
+            // The best is the least cost, and the first start to reach it:
+            // whatever the order they are tried in, one that costs more, or
+            // as much and starts later, is passed over.
             double best = kInf;
             int at = k;
+            const auto beats = [&](double v, int i) { return v < best || (v == best && i < at); };
+            // The start that won with one point less mostly wins again; tried
+            // first, it lets the floors below pass over most of the others.
+            if (const int seed = from[k][size_t(j - 1)]; !last && seed >= k && seed <= lastStart) {
+                best = exact(seed);
+                at = seed;
+            }
             // Starts far enough from j that both ends of piece k lose the
-            // whole ramp allowance; then the few nearer ones.
-            const int far = last && lines ? k - 1 : std::min(j - length, j - 4 * ramp);
+            // whole ramp allowance, and piece k ends at `to`; then the few
+            // nearer ones.
+            const int far = last && lines ? k - 1 : std::min(lastStart, j - 4 * ramp);
             const int to = last ? j : j - ramp;
-            for (int first = k; first <= j - length && least[size_t(first)] < best;
-                 first += kBatch) {
-                const int end = std::min(first + kBatch, j - length + 1);
+            for (int first = k; first <= lastStart;) {
+                if (!beats(least[size_t(first)], first))
+                    break;
+                const int end = std::min(first + kBatch, first <= far ? far + 1 : lastStart + 1);
                 double v[kBatch];
-                const int farEnd = std::min(end, far + 1);
-                if (first < farEnd)
-                    sums.Levels(first + ramp, farEnd - first, to, v);
-                for (int i = std::max(first, farEnd); i < end; ++i) {
-                    const int t = trim(i, j);
-                    v[i - first] = last && lines ? sums.Line(i + t, j)
-                                   : last        ? sums.Level(i + t, j)
-                                                 : sums.Level(i + t, j - t);
+                if (first <= far) {
+                    // A floor under the batch: the error of a level only
+                    // grows as its piece takes in more, so none here errs
+                    // less than the last (the shortest piece), give or take
+                    // the roundings of Level, each within 2^-51 of the sum
+                    // of squares ss[to] - ss[from] when the sums are exact;
+                    // 2^-49 of it covers them and the subtraction.
+                    const double shortest = sums.Level(end - 1 + ramp, to);
+                    if (sums.exact) {
+                        const double squares = sums.ss[size_t(to)] - sums.ss[size_t(first + ramp)];
+                        const double floor = batchLeast[size_t((first - k) / kBatch)] +
+                                             std::max(0.0, shortest - squares * 0x1p-49);
+                        if (!beats(floor, first)) {
+                            first = end;
+                            continue;
+                        }
+                    }
+                    sums.Levels(first + ramp, end - first - 1, to, v);
+                    v[end - 1 - first] = shortest;
+                    for (int i = first; i < end; ++i)
+                        v[i - first] += before[size_t(i)];
+                } else {
+                    for (int i = first; i < end; ++i)
+                        v[i - first] = exact(i);
                 }
-                for (int i = first; i < end; ++i) {
-                    const double total = before[size_t(i)] + v[i - first];
-                    if (total < best) {
-                        best = total;
+                for (int i = first; i < end; ++i)
+                    if (beats(v[i - first], i)) {
+                        best = v[i - first];
                         at = i;
                     }
-                }
+                first = end;
             }
             cost[k][size_t(j)] = best;
             from[k][size_t(j)] = at;
@@ -447,10 +502,17 @@ std::vector<qint32> WithoutExcursions(const qint32* raw, int count, double noise
         return true;
     };
     std::vector<Run> runs;
+    const double least = kExcursion * noise;
     for (int length = 1; length <= 2; ++length)
-        for (int at = 1; at + length < count; ++at)
+        for (int at = 1; at + length < count; ++at) {
+            // off()'s first test, the one nearly every sample fails, done here.
+            const double left = y[size_t(at - 1)], right = y[size_t(at + length)];
+            if (std::abs(y[size_t(at)] - (left + right) / 2) <=
+                std::max(least, 2 * std::abs(left - right)))
+                continue;
             if (double agree = 0; off(at, length, &agree))
                 runs.push_back({agree - (length - 1) * noise, at, length});
+        }
     std::sort(runs.begin(), runs.end(),
               [](const Run& a, const Run& b) { return a.agree < b.agree; });
     for (const Run& run : runs) {
@@ -527,7 +589,7 @@ std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noi
                 rest.push_back(std::abs(raw[i] - (k == 0   ? oldTap.At(i)
                                                   : k == 4 ? newTap.At(i)
                                                            : found.levels[k])));
-        found.noise = std::max(noise, 1.4826 * Median(std::move(rest)));
+        found.noise = std::max(noise, 1.4826 * MiddleOf(rest.data(), int(rest.size()), noise / 64));
     }
 
     int previous = -1;

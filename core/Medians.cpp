@@ -1,6 +1,7 @@
 #include "Medians.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <vector>
 
@@ -90,4 +91,29 @@ qint64 MiddleOf(qint64* v, int count) {
     while (below + seen[k] <= count / 2)
         below += seen[k++];
     return low + qint64(k);
+}
+
+double MiddleOf(double* v, int count, double unit) {
+    if (count <= 0)
+        return 0;
+    // Multiplying by a positive number and truncating never reverse two
+    // values: every value of a lower bin lies below every one of a higher.
+    constexpr int kBins = 1024;
+    const double scale = 1 / unit;
+    const auto bin = [scale](double x) {
+        const double b = x * scale;
+        return b < kBins ? int(b) : kBins;
+    };
+    std::array<int, kBins + 1> seen{};
+    for (int i = 0; i < count; ++i)
+        ++seen[size_t(bin(v[i]))];
+    int below = 0, middle = 0;
+    while (below + seen[size_t(middle)] <= count / 2)
+        below += seen[size_t(middle++)];
+    int n = 0;
+    for (int i = 0; i < count; ++i)
+        if (bin(v[i]) == middle)
+            v[n++] = v[i];
+    std::nth_element(v, v + (count / 2 - below), v + n);
+    return v[count / 2 - below];
 }

@@ -9,6 +9,11 @@
 // Samples mostly span far fewer values than they number: then by counting.
 qint64 MiddleOf(qint64* v, int count);
 
+// The same for values that are not negative (nor NaN), sorted first into
+// bins `unit` wide (only the speed depends on it) so that only the bin that
+// holds the middle needs a selection.
+double MiddleOf(double* v, int count, double unit);
+
 // Running medians of short windows, kept sorted as they slide: one sample
 // in, one out, instead of a selection over the whole window each time.
 
