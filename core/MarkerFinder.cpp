@@ -165,13 +165,7 @@ struct Sums {
 // Standard deviation of the noise from the first differences: a median, so
 // the few differences at edges and spikes do not count.
 double NoiseOf(const qint32* x, int count) {
-    std::vector<qint64> d(size_t(std::max(0, count - 1)));
-    for (int i = 1; i < count; ++i)
-        d[size_t(i - 1)] = qint64(x[i]) - x[i - 1];
-    const qint64 centre = MiddleOf(d.data(), int(d.size()));
-    for (qint64& v : d)
-        v = std::abs(v - centre);
-    return 1.4826 * double(MiddleOf(d.data(), int(d.size()))) / std::sqrt(2.0);
+    return 1.4826 * double(DifferenceSpread(x, count)) / std::sqrt(2.0);
 }
 
 struct Line {
@@ -199,8 +193,7 @@ Line LineOf(const qint32* x, int from, int to) {
 }
 
 double MedianOf(const qint32* x, int from, int to) {
-    std::vector<qint64> v(x + from, x + to);
-    return double(MiddleOf(v.data(), int(v.size())));
+    return double(MiddleOf(x + from, to - from));
 }
 
 // The least-squares split of points 0..n-1 into five pieces: where pieces
@@ -228,7 +221,9 @@ std::array<int, 4> FivePieces(const Sums& sums, int n, bool lines, int shortest,
     // Starts are tried a few at a time, each independent of the best so far,
     // so that their divisions overlap.
     constexpr int kBatch = 8;
-    std::vector<double> batchLeast(size_t(n / kBatch + 2));
+    // The least cost before, of each batch of starts (batches run from k),
+    // and of the starts from k up to each.
+    std::vector<double> batchLeast(size_t(n / kBatch + 2)), leastUpTo(size_t(n) + 1);
     for (int k = 1; k < 5; ++k) {
         const bool last = k == 4;
         const int length = last ? 1 : shortest;
@@ -236,10 +231,12 @@ std::array<int, 4> FivePieces(const Sums& sums, int n, bool lines, int shortest,
         least[size_t(n) + 1] = kInf;
         for (int i = n; i >= 0; --i)
             least[size_t(i)] = std::min(before[size_t(i)], least[size_t(i) + 1]);
-        // And the least of each batch of starts (batches run from k).
         for (int first = k; first <= n; first += kBatch)
             batchLeast[size_t((first - k) / kBatch)] = *std::min_element(
                 &before[size_t(first)], &before[size_t(std::min(first + kBatch, n + 1))]);
+        for (int i = k; i <= n; ++i)
+            leastUpTo[size_t(i)] =
+                std::min(before[size_t(i)], i > k ? leastUpTo[size_t(i - 1)] : kInf);
         for (int j = last ? n : k + 1; j <= n; ++j) {
             const int lastStart = j - length;
             const auto exact = [&](int i) {
@@ -265,30 +262,44 @@ std::array<int, 4> FivePieces(const Sums& sums, int n, bool lines, int shortest,
             // nearer ones.
             const int far = last && lines ? k - 1 : std::min(lastStart, j - 4 * ramp);
             const int to = last ? j : j - ramp;
-            for (int first = k; first <= lastStart;) {
+            // A floor under the costs of starts lo..hi (of the far ones),
+            // given the least cost before them. The error of a level only
+            // grows as its piece takes in more, so none errs less than that
+            // of the last start (the shortest piece), give or take the
+            // roundings of Level: with exact sums, each within 2^-51 of the
+            // sum of squares over the longest piece; 2^-49 of it covers them
+            // and the subtraction. The shortest piece's error comes back too.
+            const auto floor = [&](int lo, int hi, double leastBefore, double* shortestError) {
+                *shortestError = sums.Level(hi + ramp, to);
+                const double squares = sums.ss[size_t(to)] - sums.ss[size_t(lo + ramp)];
+                return leastBefore + std::max(0.0, *shortestError - squares * 0x1p-49);
+            };
+            int first = k;
+            // All the starts before the seed's batch at once, mostly.
+            if (const int hi = std::min(far, k + (at - k) / kBatch * kBatch - 1);
+                sums.exact && hi >= k) {
+                double error = 0;
+                if (!beats(floor(k, hi, leastUpTo[size_t(hi)], &error), k))
+                    first = hi + 1;
+            }
+            for (; first <= lastStart;) {
                 if (!beats(least[size_t(first)], first))
                     break;
                 const int end = std::min(first + kBatch, first <= far ? far + 1 : lastStart + 1);
                 double v[kBatch];
                 if (first <= far) {
-                    // A floor under the batch: the error of a level only
-                    // grows as its piece takes in more, so none here errs
-                    // less than the last (the shortest piece), give or take
-                    // the roundings of Level, each within 2^-51 of the sum
-                    // of squares ss[to] - ss[from] when the sums are exact;
-                    // 2^-49 of it covers them and the subtraction.
-                    const double shortest = sums.Level(end - 1 + ramp, to);
-                    if (sums.exact) {
-                        const double squares = sums.ss[size_t(to)] - sums.ss[size_t(first + ramp)];
-                        const double floor = batchLeast[size_t((first - k) / kBatch)] +
-                                             std::max(0.0, shortest - squares * 0x1p-49);
-                        if (!beats(floor, first)) {
-                            first = end;
-                            continue;
-                        }
+                    double shortestError = 0;
+                    if (sums.exact && (first - k) % kBatch == 0 &&
+                        !beats(floor(first, end - 1, batchLeast[size_t((first - k) / kBatch)],
+                                     &shortestError),
+                               first)) {
+                        first = end;
+                        continue;
                     }
+                    if (!sums.exact || (first - k) % kBatch != 0)
+                        shortestError = sums.Level(end - 1 + ramp, to);
                     sums.Levels(first + ramp, end - first - 1, to, v);
-                    v[end - 1 - first] = shortest;
+                    v[end - 1 - first] = shortestError;
                     for (int i = first; i < end; ++i)
                         v[i - first] += before[size_t(i)];
                 } else {

@@ -42,8 +42,63 @@ private:
 
 } // namespace
 
+namespace {
+
+// RunningMedians by counting: the window's samples counted by value over
+// the span of all of them, the median walked from value to value as the
+// window slides, which in a capture is a few values a sample and the
+// height of each step once. False when the span is too wide, or the walk
+// too long (a square wave, say): then out holds nothing to use.
+bool CountedMedians(const qint32* x, int count, int half, qint32* out) {
+    constexpr qint64 kMaxSpan = 1 << 16;
+    constexpr int kWalkPerSample = 16;
+    if (count <= 0)
+        return false;
+    const auto [lowest, highest] = std::minmax_element(x, x + count);
+    const qint32 low = *lowest;
+    if (qint64(*highest) - low >= kMaxSpan)
+        return false;
+    // seen[v - low]: the window's samples of value v (never more than 32).
+    std::vector<quint8> seen(size_t(*highest - low) + 1);
+    // The median's value (less low), and how many samples lie below it.
+    int m = x[0] - low, below = 0;
+    int size = 0;
+    const auto add = [&](qint32 v, int by) {
+        seen[size_t(v - low)] = quint8(seen[size_t(v - low)] + by);
+        below += v - low < m ? by : 0;
+        size += by;
+    };
+    for (int i = 0; i < std::min(count, half); ++i)
+        add(x[i], 1);
+    qint64 walk = 0;
+    const qint64 longest = qint64(kWalkPerSample) * count;
+    for (int i = 0; i < count; ++i) {
+        if (i + half < count)
+            add(x[i + half], 1);
+        if (i - half - 1 >= 0)
+            add(x[i - half - 1], -1);
+        // Element size / 2 in order: below it no more samples than that,
+        // up to it and its equals more.
+        const int middle = size / 2;
+        const int from = m;
+        while (below > middle)
+            below -= seen[size_t(--m)];
+        while (below + seen[size_t(m)] <= middle)
+            below += seen[size_t(m++)];
+        walk += std::abs(m - from);
+        if (walk > longest)
+            return false;
+        out[i] = low + m;
+    }
+    return true;
+}
+
+} // namespace
+
 void RunningMedians(const qint32* x, int count, int half, qint32* out) {
     assert(2 * half + 1 <= kMaxWindow);
+    if (CountedMedians(x, count, half, out))
+        return;
     SortedWindow w;
     for (int i = 0; i < std::min(count, half); ++i)
         w.Insert(x[i]);
@@ -73,24 +128,74 @@ void WindowMedians(const qint32* x, int from, int to, int width, qint32* out) {
     }
 }
 
-qint64 MiddleOf(qint64* v, int count) {
+namespace {
+
+// Counting pays when the values are few beside the samples.
+bool FewValues(qint64 low, qint64 high, int count) {
+    return high - low < 2 * qint64(count) + 1024;
+}
+
+// How many of v[0..count) take each value from low on.
+template <typename T> std::vector<int> Tally(const T* v, int count, qint64 low, qint64 high) {
+    std::vector<int> seen(size_t(high - low) + 1);
+    for (int i = 0; i < count; ++i)
+        ++seen[size_t(v[i] - low)];
+    return seen;
+}
+
+// The value of element `rank` in order, from the tally.
+qint64 Ranked(const std::vector<int>& seen, qint64 low, int rank) {
+    int below = 0;
+    size_t k = 0;
+    while (below + seen[k] <= rank)
+        below += seen[k++];
+    return low + qint64(k);
+}
+
+} // namespace
+
+qint64 MiddleOf(const qint32* v, int count) {
     if (count <= 0)
         return 0;
     const auto [lo, hi] = std::minmax_element(v, v + count);
-    const qint64 low = *lo, span = *hi - *lo;
-    // Counting pays when the values are few beside the samples.
-    if (span >= 2 * qint64(count) + 1024) {
-        std::nth_element(v, v + count / 2, v + count);
-        return v[count / 2];
+    if (FewValues(*lo, *hi, count))
+        return Ranked(Tally(v, count, *lo, *hi), *lo, count / 2);
+    std::vector<qint32> w(v, v + count);
+    std::nth_element(w.begin(), w.begin() + count / 2, w.end());
+    return w[size_t(count / 2)];
+}
+
+qint64 DifferenceSpread(const qint32* x, int count) {
+    if (count < 2)
+        return 0;
+    const int n = count - 1;
+    std::vector<qint64> d(static_cast<size_t>(n));
+    for (int i = 1; i < count; ++i)
+        d[size_t(i - 1)] = qint64(x[i]) - x[i - 1];
+    const auto [lo, hi] = std::minmax_element(d.begin(), d.end());
+    const qint64 low = *lo, high = *hi;
+    if (!FewValues(low, high, n)) {
+        std::nth_element(d.begin(), d.begin() + n / 2, d.end());
+        const qint64 centre = d[size_t(n / 2)];
+        for (qint64& v : d)
+            v = std::abs(v - centre);
+        std::nth_element(d.begin(), d.begin() + n / 2, d.end());
+        return d[size_t(n / 2)];
     }
-    std::vector<int> seen(size_t(span) + 1);
-    for (int i = 0; i < count; ++i)
-        ++seen[size_t(v[i] - low)];
-    int below = 0;
-    size_t k = 0;
-    while (below + seen[k] <= count / 2)
-        below += seen[k++];
-    return low + qint64(k);
+    // The distances from the middle, counted from the same tally: those
+    // within `far` of it, for far = 0, 1, ... until past the middle rank.
+    const std::vector<int> seen = Tally(d.data(), n, low, high);
+    const qint64 centre = Ranked(seen, low, n / 2);
+    int within = seen[size_t(centre - low)];
+    qint64 far = 0;
+    while (within <= n / 2) {
+        ++far;
+        if (centre + far <= high)
+            within += seen[size_t(centre + far - low)];
+        if (centre - far >= low)
+            within += seen[size_t(centre - far - low)];
+    }
+    return far;
 }
 
 double MiddleOf(double* v, int count, double unit) {

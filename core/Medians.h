@@ -5,9 +5,14 @@
 // Medians of whole samples, each exactly the element a selection
 // (std::nth_element) would give, found with less work.
 
-// Element count / 2 of v in ascending order (v is reordered); 0 when empty.
-// Samples mostly span far fewer values than they number: then by counting.
-qint64 MiddleOf(qint64* v, int count);
+// Element count / 2 of v in ascending order; 0 when empty. Samples mostly
+// span far fewer values than they number: then by counting.
+qint64 MiddleOf(const qint32* v, int count);
+
+// The middle of the distances of the differences x[i] - x[i - 1] from
+// their own middle (each, element n / 2 of n in order); 0 for fewer than
+// two samples.
+qint64 DifferenceSpread(const qint32* x, int count);
 
 // The same for values that are not negative (nor NaN), sorted first into
 // bins `unit` wide (only the speed depends on it) so that only the bin that
