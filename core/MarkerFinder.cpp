@@ -202,7 +202,13 @@ double MedianOf(const qint32* x, int from, int to) {
 // change, never more than a quarter of the piece, are not charged: there
 // the level is on its way from one stage to the next, on a ramp or with its
 // contacts bouncing.
-std::array<int, 4> FivePieces(const Sums& sums, int n, bool lines, int shortest, int ramp) {
+//
+// Exactly the split of trying every start of every piece in turn and
+// keeping the first of the least cost, with less work: the start that won
+// for one point less is tried first, and what cannot beat the best so far
+// is passed over unpriced, by bounds that hold bit for bit.
+template <bool lines>
+std::array<int, 4> FivePieces(const Sums& sums, int n, int shortest, int ramp) {
     constexpr double kInf = std::numeric_limits<double>::infinity();
     // cost[k][j]: pieces 0..k over points 0..j-1; from[k][j]: where piece k starts.
     std::array<std::vector<double>, 5> cost;
@@ -214,97 +220,84 @@ std::array<int, 4> FivePieces(const Sums& sums, int n, bool lines, int shortest,
     const auto trim = [ramp](int i, int j) { return std::min(ramp, (j - i) / 4); };
     for (int j = 1; j <= n; ++j)
         cost[0][j] = lines ? sums.Line(0, j - trim(0, j)) : sums.Level(0, j - trim(0, j));
-    // The least cost of the pieces before, from each start on: a piece's
-    // error is never negative (nor is a sum of them less than its first
-    // term), so once that reaches the best found, no later start can beat it.
-    std::vector<double> least(size_t(n) + 2);
-    // Starts are tried a few at a time, each independent of the best so far,
-    // so that their divisions overlap.
+    // The least cost of the pieces before, from each start on and up to
+    // each: a piece's error is never negative (nor is a sum less than its
+    // first term), so no start costs less than the pieces before it.
+    std::vector<double> leastFrom(size_t(n) + 2), leastUpTo(size_t(n) + 1);
+    // Starts are priced a few at a time, independent of each other, so that
+    // their divisions overlap.
     constexpr int kBatch = 8;
-    // The least cost before, of each batch of starts (batches run from k),
-    // and of the starts from k up to each.
-    std::vector<double> batchLeast(size_t(n / kBatch + 2)), leastUpTo(size_t(n) + 1);
     for (int k = 1; k < 5; ++k) {
         const bool last = k == 4;
         const int length = last ? 1 : shortest;
         const std::vector<double>& before = cost[k - 1];
-        least[size_t(n) + 1] = kInf;
+        leastFrom[size_t(n) + 1] = kInf;
         for (int i = n; i >= 0; --i)
-            least[size_t(i)] = std::min(before[size_t(i)], least[size_t(i) + 1]);
-        for (int first = k; first <= n; first += kBatch)
-            batchLeast[size_t((first - k) / kBatch)] = *std::min_element(
-                &before[size_t(first)], &before[size_t(std::min(first + kBatch, n + 1))]);
+            leastFrom[size_t(i)] = std::min(before[size_t(i)], leastFrom[size_t(i) + 1]);
         for (int i = k; i <= n; ++i)
             leastUpTo[size_t(i)] =
                 std::min(before[size_t(i)], i > k ? leastUpTo[size_t(i - 1)] : kInf);
         for (int j = last ? n : k + 1; j <= n; ++j) {
             const int lastStart = j - length;
-            const auto exact = [&](int i) {
+            const auto price = [&](int i) {
                 const int t = trim(i, j);
                 return before[size_t(i)] + (last && lines ? sums.Line(i + t, j)
                                             : last        ? sums.Level(i + t, j)
                                                           : sums.Level(i + t, j - t));
             };
             // The best is the least cost, and the first start to reach it:
-            // whatever the order they are tried in, one that costs more, or
-            // as much and starts later, is passed over.
+            // whatever the order starts are tried in, one that costs more,
+            // or as much and starts later, is passed over.
             double best = kInf;
             int at = k;
             const auto beats = [&](double v, int i) { return v < best || (v == best && i < at); };
-            // The start that won with one point less mostly wins again; tried
-            // first, it lets the floors below pass over most of the others.
-            if (const int seed = from[k][size_t(j - 1)]; !last && seed >= k && seed <= lastStart) {
-                best = exact(seed);
-                at = seed;
-            }
             // Starts far enough from j that both ends of piece k lose the
-            // whole ramp allowance, and piece k ends at `to`; then the few
-            // nearer ones.
+            // whole ramp allowance, piece k ending at `to`; then the few
+            // nearer ones, priced one by one.
             const int far = last && lines ? k - 1 : std::min(lastStart, j - 4 * ramp);
             const int to = last ? j : j - ramp;
-            // A floor under the costs of starts lo..hi (of the far ones),
-            // given the least cost before them. The error of a level only
-            // grows as its piece takes in more, so none errs less than that
-            // of the last start (the shortest piece), give or take the
-            // roundings of Level: with exact sums, each within 2^-51 of the
-            // sum of squares over the longest piece; 2^-49 of it covers them
-            // and the subtraction. The shortest piece's error comes back too.
+            // A floor under the costs of the far starts lo..hi, given the
+            // least cost before any of them. The error of a level only grows
+            // as its piece takes in more, so none errs less than that of the
+            // last start (the shortest piece), give or take the roundings of
+            // Level: with exact sums, each within 2^-51 of the sum of squares
+            // over the piece; 2^-49 of the longest one's covers them and the
+            // subtraction.
             const auto floor = [&](int lo, int hi, double leastBefore, double* shortestError) {
                 *shortestError = sums.Level(hi + ramp, to);
                 const double squares = sums.ss[size_t(to)] - sums.ss[size_t(lo + ramp)];
                 return leastBefore + std::max(0.0, *shortestError - squares * 0x1p-49);
             };
             int first = k;
-            // All the starts before the seed's batch at once, mostly.
-            if (const int hi = std::min(far, k + (at - k) / kBatch * kBatch - 1);
-                sums.exact && hi >= k) {
+            // The start that won with one point less mostly wins again; tried
+            // first, it mostly lets one floor pass over all those before it.
+            if (const int seed = from[k][size_t(j - 1)]; !last && seed >= k && seed <= lastStart) {
+                best = price(seed);
+                at = seed;
+                const int hi = std::min(seed - 1, far);
                 double error = 0;
-                if (!beats(floor(k, hi, leastUpTo[size_t(hi)], &error), k))
-                    first = hi + 1;
+                if (hi < k ||
+                    (sums.exact && !beats(floor(k, hi, leastUpTo[size_t(hi)], &error), k)))
+                    first = hi == seed - 1 ? seed + 1 : hi + 1;
             }
-            for (; first <= lastStart;) {
-                if (!beats(least[size_t(first)], first))
-                    break;
+            while (first <= lastStart && beats(leastFrom[size_t(first)], first)) {
                 const int end = std::min(first + kBatch, first <= far ? far + 1 : lastStart + 1);
                 double v[kBatch];
                 if (first <= far) {
                     double shortestError = 0;
-                    if (sums.exact && (first - k) % kBatch == 0 &&
-                        !beats(floor(first, end - 1, batchLeast[size_t((first - k) / kBatch)],
-                                     &shortestError),
-                               first)) {
+                    const double floorHere =
+                        floor(first, end - 1, leastFrom[size_t(first)], &shortestError);
+                    if (sums.exact && !beats(floorHere, first)) {
                         first = end;
                         continue;
                     }
-                    if (!sums.exact || (first - k) % kBatch != 0)
-                        shortestError = sums.Level(end - 1 + ramp, to);
                     sums.Levels(first + ramp, end - first - 1, to, v);
                     v[end - 1 - first] = shortestError;
                     for (int i = first; i < end; ++i)
                         v[i - first] += before[size_t(i)];
                 } else {
                     for (int i = first; i < end; ++i)
-                        v[i - first] = exact(i);
+                        v[i - first] = price(i);
                 }
                 for (int i = first; i < end; ++i)
                     if (beats(v[i - first], i)) {
@@ -340,7 +333,7 @@ std::array<int, 4> CoarsePieces(const qint32* x, int count) {
         y[j] = sum / w[j];
         c[j] = (from + to - 1) / 2.0;
     }
-    std::array<int, 4> starts = FivePieces(Sums(y, w, c), blocks, true, 1, 0);
+    std::array<int, 4> starts = FivePieces<true>(Sums(y, w, c), blocks, 1, 0);
     for (int& b : starts)
         b *= kBlock;
     return starts;
@@ -360,9 +353,8 @@ std::array<int, 4> FinePieces(const qint32* x, int from, int to) {
         w[size_t(k)] = end - first;
         c[size_t(k)] = k;
     }
-    std::array<int, 4> starts =
-        FivePieces(Sums(y, w, c), points, false, (kMinStage + kFineBlock - 1) / kFineBlock,
-                   kRampRoom / kFineBlock);
+    std::array<int, 4> starts = FivePieces<false>(
+        Sums(y, w, c), points, (kMinStage + kFineBlock - 1) / kFineBlock, kRampRoom / kFineBlock);
     for (int& b : starts)
         b = from + b * kFineBlock;
     return starts;

@@ -3,7 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <iterator>
+#include <utility>
 #include <vector>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define OLTC_SSE2
+#endif
 
 namespace {
 
@@ -95,14 +102,14 @@ bool CountedMedians(const qint32* x, int count, int half, qint32* out) {
 
 } // namespace
 
-void RunningMedians(const qint32* x, int count, int half, qint32* out) {
-    assert(2 * half + 1 <= kMaxWindow);
-    if (CountedMedians(x, count, half, out))
-        return;
-    SortedWindow w;
-    for (int i = 0; i < std::min(count, half); ++i)
-        w.Insert(x[i]);
-    for (int i = 0; i < count; ++i) {
+namespace {
+
+// RunningMedians' out[i] for i in [first, end), through a sorted window.
+void SortedMedians(const qint32* x, int count, int half, int first, int end, qint32* out) {
+    SortedWindow w; // the window of first - 1
+    for (int k = std::max(0, first - 1 - half); k < std::min(count, first + half); ++k)
+        w.Insert(x[k]);
+    for (int i = first; i < end; ++i) {
         const int entering = i + half, leaving = i - half - 1;
         if (entering < count && leaving >= 0)
             w.Replace(x[leaving], x[entering]);
@@ -114,9 +121,97 @@ void RunningMedians(const qint32* x, int count, int half, qint32* out) {
     }
 }
 
+#ifdef OLTC_SSE2
+// Samples as signed 16 bits, less 32768 (0..65535 keep their order); false
+// when one falls outside.
+bool Narrowed(const qint32* x, int count, std::vector<qint16>& h) {
+    h.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        if (x[i] < 0 || x[i] > 65535)
+            return false;
+        h[size_t(i)] = qint16(x[i] - 32768);
+    }
+    return true;
+}
+
+// Eight 16-bit lanes back to 32 bits, sign and all, with 32768 added again.
+void Widened(__m128i v, qint32* out) {
+    const __m128i lift = _mm_set1_epi32(32768);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_add_epi32(_mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16), lift));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4),
+                     _mm_add_epi32(_mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16), lift));
+}
+#endif
+
+// Windows of W samples by a network of comparisons on eight windows at a
+// time, one in each 16-bit lane: `pairs` lists the comparisons, after
+// which lane `middle` holds element W / 2 in order. out[q] for the window
+// x[first + q .. first + q + W), q in [0, windows); false, with nothing
+// written, when the samples do not fit 16 bits (or there are no vectors).
+template <int W, const auto& pairs>
+bool NetworkMedians(const qint32* x, int first, int windows, qint32* out) {
+#ifdef OLTC_SSE2
+    std::vector<qint16> h;
+    if (windows <= 0 || !Narrowed(x + first, windows + W - 1, h))
+        return false;
+    int q = 0;
+    for (; q + 8 <= windows; q += 8) {
+        __m128i p[W];
+        for (int k = 0; k < W; ++k)
+            p[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h.data() + q + k));
+        // Spelled out at compile time, so that the lanes stay in registers.
+        [&p]<size_t... k>(std::index_sequence<k...>) {
+            const auto compare = [](__m128i& a, __m128i& b) {
+                const __m128i low = _mm_min_epi16(a, b);
+                b = _mm_max_epi16(a, b);
+                a = low;
+            };
+            (compare(p[pairs[k][0]], p[pairs[k][1]]), ...);
+        }
+        (std::make_index_sequence<std::size(pairs)>());
+        Widened(p[W / 2], out + q);
+    }
+    for (; q < windows; ++q) {
+        std::array<qint32, W> w;
+        std::copy(x + first + q, x + first + q + W, w.begin());
+        std::nth_element(w.begin(), w.begin() + W / 2, w.end());
+        out[q] = w[W / 2];
+    }
+    return true;
+#else
+    (void)x, (void)first, (void)windows, (void)out;
+    return false;
+#endif
+}
+
+// Paeth's nineteen comparisons that leave the median of nine in the middle.
+constexpr int kMedianOfNine[][2] = {{1, 2}, {4, 5}, {7, 8}, {0, 1}, {3, 4}, {6, 7}, {1, 2},
+                                    {4, 5}, {7, 8}, {0, 3}, {5, 8}, {4, 7}, {3, 6}, {1, 4},
+                                    {2, 5}, {4, 7}, {4, 2}, {6, 4}, {4, 2}};
+// The nineteen comparisons that sort eight.
+constexpr int kSortEight[][2] = {{0, 2}, {1, 3}, {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6},
+                                 {3, 7}, {0, 1}, {2, 3}, {4, 5}, {6, 7}, {2, 4}, {3, 5},
+                                 {1, 4}, {3, 6}, {1, 2}, {3, 4}, {5, 6}};
+
+} // namespace
+
+void RunningMedians(const qint32* x, int count, int half, qint32* out) {
+    assert(2 * half + 1 <= kMaxWindow);
+    // The full windows of nine by the network; the ends cut short apart.
+    if (half == 4 && count >= 9 && NetworkMedians<9, kMedianOfNine>(x, 0, count - 8, out + half)) {
+        SortedMedians(x, count, half, 0, half, out);
+        SortedMedians(x, count, half, count - half, count, out);
+        return;
+    }
+    if (!CountedMedians(x, count, half, out))
+        SortedMedians(x, count, half, 0, count, out);
+}
+
 void WindowMedians(const qint32* x, int from, int to, int width, qint32* out) {
     assert(width <= kMaxWindow);
-    if (to - from < width)
+    if (to - from < width ||
+        (width == 8 && NetworkMedians<8, kSortEight>(x, from, to - from - 7, out)))
         return;
     SortedWindow w;
     for (int i = from; i < from + width; ++i)
