@@ -264,33 +264,42 @@ qint64 DifferenceSpread(const qint32* x, int count) {
     if (count < 2)
         return 0;
     const int n = count - 1;
+    // The differences of noise lie near 0: counted there, those further out
+    // only as many below. The middle, and the distances from it, when they
+    // lie within reach of the counts.
+    constexpr int kReach = 1024;
+    std::array<int, 2 * kReach + 1> seen{};
+    int below = 0;
+    for (int i = 1; i < count; ++i) {
+        const qint64 d = qint64(x[i]) - x[i - 1];
+        if (d < -kReach)
+            ++below;
+        else if (d <= kReach)
+            ++seen[size_t(d + kReach)];
+    }
+    int k = 0;
+    while (k < int(seen.size()) && below + seen[size_t(k)] <= n / 2)
+        below += seen[size_t(k++)];
+    if (k < int(seen.size())) {
+        // Those within `far` of the middle, for far = 0, 1, ... until past
+        // the middle rank.
+        int within = seen[size_t(k)], far = 0;
+        while (within <= n / 2 && k - far > 0 && k + far + 1 < int(seen.size())) {
+            ++far;
+            within += seen[size_t(k + far)] + seen[size_t(k - far)];
+        }
+        if (within > n / 2)
+            return far;
+    }
     std::vector<qint64> d(static_cast<size_t>(n));
     for (int i = 1; i < count; ++i)
         d[size_t(i - 1)] = qint64(x[i]) - x[i - 1];
-    const auto [lo, hi] = std::minmax_element(d.begin(), d.end());
-    const qint64 low = *lo, high = *hi;
-    if (!FewValues(low, high, n)) {
-        std::nth_element(d.begin(), d.begin() + n / 2, d.end());
-        const qint64 centre = d[size_t(n / 2)];
-        for (qint64& v : d)
-            v = std::abs(v - centre);
-        std::nth_element(d.begin(), d.begin() + n / 2, d.end());
-        return d[size_t(n / 2)];
-    }
-    // The distances from the middle, counted from the same tally: those
-    // within `far` of it, for far = 0, 1, ... until past the middle rank.
-    const std::vector<int> seen = Tally(d.data(), n, low, high);
-    const qint64 centre = Ranked(seen, low, n / 2);
-    int within = seen[size_t(centre - low)];
-    qint64 far = 0;
-    while (within <= n / 2) {
-        ++far;
-        if (centre + far <= high)
-            within += seen[size_t(centre + far - low)];
-        if (centre - far >= low)
-            within += seen[size_t(centre - far - low)];
-    }
-    return far;
+    std::nth_element(d.begin(), d.begin() + n / 2, d.end());
+    const qint64 centre = d[size_t(n / 2)];
+    for (qint64& v : d)
+        v = std::abs(v - centre);
+    std::nth_element(d.begin(), d.begin() + n / 2, d.end());
+    return d[size_t(n / 2)];
 }
 
 double MiddleOf(double* v, int count, double unit) {
