@@ -274,11 +274,12 @@ std::array<int, 4> FivePieces(const Sums& sums, int n, int shortest, int ramp) {
             if (const int seed = from[k][size_t(j - 1)]; !last && seed >= k && seed <= lastStart) {
                 best = price(seed);
                 at = seed;
+                // Those before it, or the far ones among them.
                 const int hi = std::min(seed - 1, far);
                 double error = 0;
                 if (hi < k ||
                     (sums.exact && !beats(floor(k, hi, leastUpTo[size_t(hi)], &error), k)))
-                    first = hi == seed - 1 ? seed + 1 : hi + 1;
+                    first = hi == seed - 1 ? seed + 1 : std::max(k, hi + 1);
             }
             while (first <= lastStart && beats(leastFrom[size_t(first)], first)) {
                 const int end = std::min(first + kBatch, first <= far ? far + 1 : lastStart + 1);

@@ -7,7 +7,8 @@
 // usage: finder_compare [--seed S] [CAPTURES]
 //   CAPTURES per family and noise level (default 400), seeds from S
 //   (default 5,000,000: clear of the tuning range and of marker_accuracy's
-//   default), and as many of the simulator's campaign phases.
+//   default); five times as many of the simulator's campaign phases, of
+//   captures cut short and of captures moved out of 16 bits.
 #include "Captures.h"
 #include "MarkerFinder.h"
 #include "ReferenceFinder.h"
@@ -117,6 +118,30 @@ int main(int argc, char** argv) {
     }
     Print("sim campaigns", campaigns);
     add(campaigns);
+    // Bare samples as a caller may pass them: cut to any length (blocks
+    // that do not divide it, odd pairs), and shifted or stretched out of
+    // the tester's 16 bits (below 0, beyond 65535), where the finder takes
+    // its slower, general roads.
+    const std::vector<CaptureSource> sources = CaptureSources();
+    Tally cut, shifted;
+    for (int k = 0; k < 5 * captures; ++k) {
+        const quint32 seed = first + quint32(k);
+        const CaptureSource& source = sources[size_t(k) % sources.size()];
+        Capture c = source.make(seed, kNoises[size_t(k / 7) % std::size(kNoises)]);
+        const std::string what = source.name + ", seed " + std::to_string(seed);
+        Capture part{std::vector<qint32>(c.samples.begin(),
+                                         c.samples.begin() + 80 + int(seed * 7919u % 2609u)),
+                     std::nullopt};
+        Compare(part, cut, what + ", cut to " + std::to_string(part.samples.size()));
+        const qint32 offset = k % 2 ? -40000 : 100000, scale = k % 3 ? 1 : 300;
+        for (qint32& v : c.samples)
+            v = v * scale + offset;
+        Compare(c, shifted, what + ", shifted");
+    }
+    Print("cut short", cut);
+    Print("out of 16 bits", shifted);
+    add(cut);
+    add(shifted);
     Print("all", all);
     std::printf("%ld captures compared, %ld differences\n", all.captures, all.differences);
     return all.differences == 0 ? 0 : 1;
