@@ -506,17 +506,53 @@ std::vector<qint32> WithoutExcursions(const qint32* raw, int count, double noise
         return true;
     };
     std::vector<Run> runs;
+    // off()'s first test, the one nearly every sample fails, done first:
+    // the sample stands off the mean of its flanks by more than the bar.
     const double least = kExcursion * noise;
-    for (int length = 1; length <= 2; ++length)
-        for (int at = 1; at + length < count; ++at) {
-            // off()'s first test, the one nearly every sample fails, done here.
-            const double left = y[size_t(at - 1)], right = y[size_t(at + length)];
-            if (std::abs(y[size_t(at)] - (left + right) / 2) <=
-                std::max(least, 2 * std::abs(left - right)))
-                continue;
+    const auto standsOff = [&y, least](int at, int length) {
+        const double left = y[size_t(at - 1)], right = y[size_t(at + length)];
+        return std::abs(y[size_t(at)] - (left + right) / 2) >
+               std::max(least, 2 * std::abs(left - right));
+    };
+#ifdef OLTC_SSE2
+    // The same four samples at a time in whole numbers, exact while they lie
+    // within 2^28: twice the distance against twice the least bar (its whole
+    // part) and four times the flanks' difference.
+    const auto [lowest, highest] = std::minmax_element(y.begin(), y.end());
+    const bool whole = count > 0 && *lowest > -(1 << 28) && *highest < (1 << 28);
+    const __m128i bar = _mm_set1_epi32(2 * least < 0x1p30 ? qint32(std::floor(2 * least))
+                                                          : std::numeric_limits<qint32>::max());
+#endif
+    for (int length = 1; length <= 2; ++length) {
+        const auto tryRun = [&](int at) {
             if (double agree = 0; off(at, length, &agree))
                 runs.push_back({agree - (length - 1) * noise, at, length});
+        };
+        int at = 1;
+#ifdef OLTC_SSE2
+        const auto load = [&y](int i) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(y.data() + i));
+        };
+        const auto abs = [](__m128i v) {
+            const __m128i sign = _mm_srai_epi32(v, 31);
+            return _mm_sub_epi32(_mm_xor_si128(v, sign), sign);
+        };
+        for (; whole && at + 3 + length < count; at += 4) {
+            const __m128i left = load(at - 1), right = load(at + length), here = load(at);
+            const __m128i off2 =
+                abs(_mm_sub_epi32(_mm_add_epi32(here, here), _mm_add_epi32(left, right)));
+            const __m128i apart4 = _mm_slli_epi32(abs(_mm_sub_epi32(left, right)), 2);
+            const int out = _mm_movemask_ps(_mm_castsi128_ps(
+                _mm_and_si128(_mm_cmpgt_epi32(off2, bar), _mm_cmpgt_epi32(off2, apart4))));
+            for (int b = 0; b < 4; ++b)
+                if (out >> b & 1)
+                    tryRun(at + b);
         }
+#endif
+        for (; at + length < count; ++at)
+            if (standsOff(at, length))
+                tryRun(at);
+    }
     std::sort(runs.begin(), runs.end(),
               [](const Run& a, const Run& b) { return a.agree < b.agree; });
     for (const Run& run : runs) {

@@ -47,10 +47,6 @@ private:
     int n_ = 0;
 };
 
-} // namespace
-
-namespace {
-
 // RunningMedians by counting: the window's samples counted by value over
 // the span of all of them, the median walked from value to value as the
 // window slides, which in a capture is a few values a sample and the
@@ -100,10 +96,6 @@ bool CountedMedians(const qint32* x, int count, int half, qint32* out) {
     return true;
 }
 
-} // namespace
-
-namespace {
-
 // RunningMedians' out[i] for i in [first, end), through a sorted window.
 void SortedMedians(const qint32* x, int count, int half, int first, int end, qint32* out) {
     SortedWindow w; // the window of first - 1
@@ -146,7 +138,7 @@ void Widened(__m128i v, qint32* out) {
 
 // Windows of W samples by a network of comparisons on eight windows at a
 // time, one in each 16-bit lane: `pairs` lists the comparisons, after
-// which lane `middle` holds element W / 2 in order. out[q] for the window
+// which vector W / 2 holds element W / 2 in order. out[q] for the window
 // x[first + q .. first + q + W), q in [0, windows); false, with nothing
 // written, when the samples do not fit 16 bits (or there are no vectors).
 template <int W, const auto& pairs>
@@ -183,6 +175,28 @@ bool NetworkMedians(const qint32* x, int first, int windows, qint32* out) {
     (void)x, (void)first, (void)windows, (void)out;
     return false;
 #endif
+}
+
+// Counting pays when the values are few beside the samples.
+bool FewValues(qint64 low, qint64 high, int count) {
+    return high - low < 2 * qint64(count) + 1024;
+}
+
+// How many of v[0..count) take each value from low on.
+template <typename T> std::vector<int> Tally(const T* v, int count, qint64 low, qint64 high) {
+    std::vector<int> seen(size_t(high - low) + 1);
+    for (int i = 0; i < count; ++i)
+        ++seen[size_t(v[i] - low)];
+    return seen;
+}
+
+// The value of element `rank` in order, from the tally.
+qint64 Ranked(const std::vector<int>& seen, qint64 low, int rank) {
+    int below = 0;
+    size_t k = 0;
+    while (below + seen[k] <= rank)
+        below += seen[k++];
+    return low + qint64(k);
 }
 
 // Paeth's nineteen comparisons that leave the median of nine in the middle.
@@ -223,32 +237,6 @@ void WindowMedians(const qint32* x, int from, int to, int width, qint32* out) {
     }
 }
 
-namespace {
-
-// Counting pays when the values are few beside the samples.
-bool FewValues(qint64 low, qint64 high, int count) {
-    return high - low < 2 * qint64(count) + 1024;
-}
-
-// How many of v[0..count) take each value from low on.
-template <typename T> std::vector<int> Tally(const T* v, int count, qint64 low, qint64 high) {
-    std::vector<int> seen(size_t(high - low) + 1);
-    for (int i = 0; i < count; ++i)
-        ++seen[size_t(v[i] - low)];
-    return seen;
-}
-
-// The value of element `rank` in order, from the tally.
-qint64 Ranked(const std::vector<int>& seen, qint64 low, int rank) {
-    int below = 0;
-    size_t k = 0;
-    while (below + seen[k] <= rank)
-        below += seen[k++];
-    return low + qint64(k);
-}
-
-} // namespace
-
 qint64 MiddleOf(const qint32* v, int count) {
     if (count <= 0)
         return 0;
@@ -264,9 +252,9 @@ qint64 DifferenceSpread(const qint32* x, int count) {
     if (count < 2)
         return 0;
     const int n = count - 1;
-    // The differences of noise lie near 0: counted there, those further out
-    // only as many below. The middle, and the distances from it, when they
-    // lie within reach of the counts.
+    // The differences of noise lie near 0: counted by value there, further
+    // out only in number. The middle, and the distances from it, when they
+    // lie within reach of the values counted.
     constexpr int kReach = 1024;
     std::array<int, 2 * kReach + 1> seen{};
     int below = 0;
