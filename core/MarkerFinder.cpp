@@ -516,10 +516,12 @@ std::vector<qint32> WithoutExcursions(const qint32* raw, int count, double noise
     };
 #ifdef OLTC_SSE2
     // The same four samples at a time in whole numbers, exact while they lie
-    // within 2^28: twice the distance against twice the least bar (its whole
-    // part) and four times the flanks' difference.
-    const auto [lowest, highest] = std::minmax_element(y.begin(), y.end());
-    const bool whole = count > 0 && *lowest > -(1 << 28) && *highest < (1 << 28);
+    // within [-2^28, 2^28): twice the distance against twice the least bar
+    // (its whole part) and four times the flanks' difference.
+    quint32 outside = 0; // bits above the 29th of any sample moved up by 2^28
+    for (const qint32 v : y)
+        outside |= (quint32(v) + (1u << 28)) >> 29;
+    const bool whole = outside == 0;
     const __m128i bar = _mm_set1_epi32(2 * least < 0x1p30 ? qint32(std::floor(2 * least))
                                                           : std::numeric_limits<qint32>::max());
 #endif

@@ -16,6 +16,17 @@ namespace {
 
 constexpr int kMaxWindow = 32;
 
+// The least and the greatest of x[0..count), count > 0: without a branch
+// on the samples, which std::minmax_element takes on every one.
+std::pair<qint32, qint32> RangeOf(const qint32* x, int count) {
+    qint32 low = x[0], high = x[0];
+    for (int i = 1; i < count; ++i) {
+        low = std::min(low, x[i]);
+        high = std::max(high, x[i]);
+    }
+    return {low, high};
+}
+
 // A window of at most kMaxWindow samples, in ascending order.
 class SortedWindow {
 public:
@@ -57,12 +68,11 @@ bool CountedMedians(const qint32* x, int count, int half, qint32* out) {
     constexpr int kWalkPerSample = 16;
     if (count <= 0)
         return false;
-    const auto [lowest, highest] = std::minmax_element(x, x + count);
-    const qint32 low = *lowest;
-    if (qint64(*highest) - low >= kMaxSpan)
+    const auto [low, high] = RangeOf(x, count);
+    if (qint64(high) - low >= kMaxSpan)
         return false;
     // seen[v - low]: the window's samples of value v (never more than 32).
-    std::vector<quint8> seen(size_t(*highest - low) + 1);
+    std::vector<quint8> seen(size_t(high - low) + 1);
     // The median's value (less low), and how many samples lie below it.
     int m = x[0] - low, below = 0;
     int size = 0;
@@ -118,12 +128,12 @@ void SortedMedians(const qint32* x, int count, int half, int first, int end, qin
 // when one falls outside.
 bool Narrowed(const qint32* x, int count, std::vector<qint16>& h) {
     h.resize(static_cast<size_t>(count));
+    quint32 outside = 0; // bits above the sixteenth of any sample (a negative has them)
     for (int i = 0; i < count; ++i) {
-        if (x[i] < 0 || x[i] > 65535)
-            return false;
-        h[size_t(i)] = qint16(x[i] - 32768);
+        outside |= quint32(x[i]) >> 16;
+        h[size_t(i)] = qint16(quint16(quint32(x[i]) ^ 0x8000u)); // less 32768, in 16 bits
     }
-    return true;
+    return outside == 0;
 }
 
 // Eight 16-bit lanes back to 32 bits, sign and all, with 32768 added again.
@@ -240,9 +250,9 @@ void WindowMedians(const qint32* x, int from, int to, int width, qint32* out) {
 qint64 MiddleOf(const qint32* v, int count) {
     if (count <= 0)
         return 0;
-    const auto [lo, hi] = std::minmax_element(v, v + count);
-    if (FewValues(*lo, *hi, count))
-        return Ranked(Tally(v, count, *lo, *hi), *lo, count / 2);
+    const auto [low, high] = RangeOf(v, count);
+    if (FewValues(low, high, count))
+        return Ranked(Tally(v, count, low, high), low, count / 2);
     std::vector<qint32> w(v, v + count);
     std::nth_element(w.begin(), w.begin() + count / 2, w.end());
     return w[size_t(count / 2)];
