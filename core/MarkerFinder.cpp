@@ -2,6 +2,7 @@
 
 #include "Analysis.h"
 #include "EdgeFit.h"
+#include "Medians.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -10,6 +11,11 @@
 #include <cmath>
 #include <limits>
 #include <vector>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define OLTC_SSE2
+#endif
 
 // The method: a tap change is five levels in a row (old tap, resistor,
 // bridging, resistor, new tap), so the samples are split into the five pieces
@@ -93,6 +99,11 @@ constexpr double kExcursion = 5;
 // position terms of a straight-line fit.
 struct Sums {
     std::vector<double> n, s, ss, x, xx, xy;
+    // Whether n, s and ss hold their sums exactly, with no rounding: block
+    // means in sixteenths below 2^16, whole weights up to 16, at most 4096
+    // in all. Then s stays below 2^28 and ss below 2^44 in steps of 2^-8,
+    // within the 53 bits of a double. Samples of the tester always are.
+    bool exact = true;
 
     explicit Sums(const std::vector<double>& y, const std::vector<double>& w,
                   const std::vector<double>& c)
@@ -104,13 +115,40 @@ struct Sums {
             x[j + 1] = x[j] + w[j] * c[j];
             xx[j + 1] = xx[j] + w[j] * c[j] * c[j];
             xy[j + 1] = xy[j] + w[j] * c[j] * y[j];
+            exact = exact && std::abs(y[j]) < 0x1p16 && y[j] * 16 == std::floor(y[j] * 16) &&
+                    w[j] >= 1 && w[j] <= 16 && w[j] == std::floor(w[j]);
         }
+        exact = exact && n.back() <= 4096;
     }
 
     // Squared error of a constant over blocks i..j-1.
     double Level(int i, int j) const {
         const double cn = n[j] - n[i], cs = s[j] - s[i];
         return cn > 0 ? std::max(0.0, ss[j] - ss[i] - cs * cs / cn) : 0.0;
+    }
+    // Level(from + q, to) for q in [0, count), from + count <= to, into out:
+    // the same operations, on blocks one after another, two at a time where
+    // the processor can, rounded alike. Every block counts at least one
+    // sample, so the count of any nonempty span is positive: no check.
+    void Levels(int from, int count, int to, double* out) const {
+        const double tn = n[to], ts = s[to], tss = ss[to];
+        const double *pn = &n[from], *ps = &s[from], *pss = &ss[from];
+        int q = 0;
+#ifdef OLTC_SSE2
+        const __m128d vn = _mm_set1_pd(tn), vs = _mm_set1_pd(ts), vss = _mm_set1_pd(tss);
+        for (; q + 2 <= count; q += 2) {
+            const __m128d cn = _mm_sub_pd(vn, _mm_loadu_pd(pn + q));
+            const __m128d cs = _mm_sub_pd(vs, _mm_loadu_pd(ps + q));
+            const __m128d e = _mm_sub_pd(_mm_sub_pd(vss, _mm_loadu_pd(pss + q)),
+                                         _mm_div_pd(_mm_mul_pd(cs, cs), cn));
+            // e where e > 0, else 0 (for -0 too): std::max(0.0, e).
+            _mm_storeu_pd(out + q, _mm_max_pd(e, _mm_setzero_pd()));
+        }
+#endif
+        for (; q < count; ++q) {
+            const double cn = tn - pn[q], cs = ts - ps[q];
+            out[q] = std::max(0.0, tss - pss[q] - cs * cs / cn);
+        }
     }
     // Squared error of a straight line over blocks i..j-1.
     double Line(int i, int j) const {
@@ -124,25 +162,10 @@ struct Sums {
     }
 };
 
-double Median(std::vector<double> v) {
-    if (v.empty())
-        return 0;
-    const size_t half = v.size() / 2;
-    std::nth_element(v.begin(), v.begin() + half, v.end());
-    return v[half];
-}
-
 // Standard deviation of the noise from the first differences: a median, so
 // the few differences at edges and spikes do not count.
 double NoiseOf(const qint32* x, int count) {
-    std::vector<double> d;
-    d.reserve(size_t(count));
-    for (int i = 1; i < count; ++i)
-        d.push_back(double(x[i]) - x[i - 1]);
-    const double centre = Median(d);
-    for (double& v : d)
-        v = std::abs(v - centre);
-    return 1.4826 * Median(std::move(d)) / std::sqrt(2.0);
+    return 1.4826 * double(DifferenceSpread(x, count)) / std::sqrt(2.0);
 }
 
 struct Line {
@@ -170,7 +193,7 @@ Line LineOf(const qint32* x, int from, int to) {
 }
 
 double MedianOf(const qint32* x, int from, int to) {
-    return Median(std::vector<double>(x + from, x + to));
+    return double(MiddleOf(x + from, to - from));
 }
 
 // The least-squares split of points 0..n-1 into five pieces: where pieces
@@ -179,7 +202,13 @@ double MedianOf(const qint32* x, int from, int to) {
 // change, never more than a quarter of the piece, are not charged: there
 // the level is on its way from one stage to the next, on a ramp or with its
 // contacts bouncing.
-std::array<int, 4> FivePieces(const Sums& sums, int n, bool lines, int shortest, int ramp) {
+//
+// Exactly the split of trying every start of every piece in turn and
+// keeping the first of the least cost, with less work: the start that won
+// for one point less is tried first, and what cannot beat the best so far
+// is passed over unpriced, by bounds that hold bit for bit.
+template <bool lines>
+std::array<int, 4> FivePieces(const Sums& sums, int n, int shortest, int ramp) {
     constexpr double kInf = std::numeric_limits<double>::infinity();
     // cost[k][j]: pieces 0..k over points 0..j-1; from[k][j]: where piece k starts.
     std::array<std::vector<double>, 5> cost;
@@ -191,27 +220,95 @@ std::array<int, 4> FivePieces(const Sums& sums, int n, bool lines, int shortest,
     const auto trim = [ramp](int i, int j) { return std::min(ramp, (j - i) / 4); };
     for (int j = 1; j <= n; ++j)
         cost[0][j] = lines ? sums.Line(0, j - trim(0, j)) : sums.Level(0, j - trim(0, j));
+    // The least cost of the pieces before, from each start on and up to
+    // each: a piece's error is never negative (nor is a sum less than its
+    // first term), so no start costs less than the pieces before it.
+    std::vector<double> leastFrom(size_t(n) + 2), leastUpTo(size_t(n) + 1);
+    // Starts are priced a few at a time, independent of each other, so that
+    // their divisions overlap.
+    constexpr int kBatch = 8;
     for (int k = 1; k < 5; ++k) {
         const bool last = k == 4;
         const int length = last ? 1 : shortest;
+        const std::vector<double>& before = cost[k - 1];
+        leastFrom[size_t(n) + 1] = kInf;
+        for (int i = n; i >= 0; --i)
+            leastFrom[size_t(i)] = std::min(before[size_t(i)], leastFrom[size_t(i) + 1]);
+        for (int i = k; i <= n; ++i)
+            leastUpTo[size_t(i)] =
+                std::min(before[size_t(i)], i > k ? leastUpTo[size_t(i - 1)] : kInf);
         for (int j = last ? n : k + 1; j <= n; ++j) {
+            const int lastStart = j - length;
+            const auto price = [&](int i) {
+                const int t = trim(i, j);
+                return before[size_t(i)] + (last && lines ? sums.Line(i + t, j)
+                                            : last        ? sums.Level(i + t, j)
+                                                          : sums.Level(i + t, j - t));
+            };
+            // The best is the least cost, and the first start to reach it:
+            // whatever the order starts are tried in, one that costs more,
+            // or as much and starts later, is passed over.
             double best = kInf;
             int at = k;
-            for (int i = k; i <= j - length; ++i) {
-                const double before = cost[k - 1][i];
-                if (before >= best)
-                    continue;
-                const int t = trim(i, j);
-                const double v = before + (last && lines ? sums.Line(i + t, j)
-                                           : last        ? sums.Level(i + t, j)
-                                                         : sums.Level(i + t, j - t));
-                if (v < best) {
-                    best = v;
-                    at = i;
-                }
+            const auto beats = [&](double v, int i) { return v < best || (v == best && i < at); };
+            // Starts far enough from j that both ends of piece k lose the
+            // whole ramp allowance, piece k ending at `to`; then the few
+            // nearer ones, priced one by one.
+            const int far = last && lines ? k - 1 : std::min(lastStart, j - 4 * ramp);
+            const int to = last ? j : j - ramp;
+            // A floor under the costs of the far starts lo..hi, given the
+            // least cost before any of them. The error of a level only grows
+            // as its piece takes in more, so none errs less than that of the
+            // last start (the shortest piece), give or take the roundings of
+            // Level: with exact sums, each within 2^-51 of the sum of squares
+            // over the piece; 2^-49 of the longest one's covers them and the
+            // subtraction.
+            const auto floor = [&](int lo, int hi, double leastBefore, double* shortestError) {
+                *shortestError = sums.Level(hi + ramp, to);
+                const double squares = sums.ss[size_t(to)] - sums.ss[size_t(lo + ramp)];
+                return leastBefore + std::max(0.0, *shortestError - squares * 0x1p-49);
+            };
+            int first = k;
+            // The start that won with one point less mostly wins again; tried
+            // first, it mostly lets one floor pass over all those before it.
+            if (const int seed = from[k][size_t(j - 1)]; !last && seed >= k && seed <= lastStart) {
+                best = price(seed);
+                at = seed;
+                // Those before it, or the far ones among them.
+                const int hi = std::min(seed - 1, far);
+                double error = 0;
+                if (hi < k ||
+                    (sums.exact && !beats(floor(k, hi, leastUpTo[size_t(hi)], &error), k)))
+                    first = hi == seed - 1 ? seed + 1 : std::max(k, hi + 1);
             }
-            cost[k][j] = best;
-            from[k][j] = at;
+            while (first <= lastStart && beats(leastFrom[size_t(first)], first)) {
+                const int end = std::min(first + kBatch, first <= far ? far + 1 : lastStart + 1);
+                double v[kBatch];
+                if (first <= far) {
+                    double shortestError = 0;
+                    const double floorHere =
+                        floor(first, end - 1, leastFrom[size_t(first)], &shortestError);
+                    if (sums.exact && !beats(floorHere, first)) {
+                        first = end;
+                        continue;
+                    }
+                    sums.Levels(first + ramp, end - first - 1, to, v);
+                    v[end - 1 - first] = shortestError;
+                    for (int i = first; i < end; ++i)
+                        v[i - first] += before[size_t(i)];
+                } else {
+                    for (int i = first; i < end; ++i)
+                        v[i - first] = price(i);
+                }
+                for (int i = first; i < end; ++i)
+                    if (beats(v[i - first], i)) {
+                        best = v[i - first];
+                        at = i;
+                    }
+                first = end;
+            }
+            cost[k][size_t(j)] = best;
+            from[k][size_t(j)] = at;
         }
     }
     std::array<int, 4> starts{};
@@ -237,7 +334,7 @@ std::array<int, 4> CoarsePieces(const qint32* x, int count) {
         y[j] = sum / w[j];
         c[j] = (from + to - 1) / 2.0;
     }
-    std::array<int, 4> starts = FivePieces(Sums(y, w, c), blocks, true, 1, 0);
+    std::array<int, 4> starts = FivePieces<true>(Sums(y, w, c), blocks, 1, 0);
     for (int& b : starts)
         b *= kBlock;
     return starts;
@@ -257,9 +354,8 @@ std::array<int, 4> FinePieces(const qint32* x, int from, int to) {
         w[size_t(k)] = end - first;
         c[size_t(k)] = k;
     }
-    std::array<int, 4> starts =
-        FivePieces(Sums(y, w, c), points, false, (kMinStage + kFineBlock - 1) / kFineBlock,
-                   kRampRoom / kFineBlock);
+    std::array<int, 4> starts = FivePieces<false>(
+        Sums(y, w, c), points, (kMinStage + kFineBlock - 1) / kFineBlock, kRampRoom / kFineBlock);
     for (int& b : starts)
         b = from + b * kFineBlock;
     return starts;
@@ -270,14 +366,7 @@ std::array<int, 4> FinePieces(const qint32* x, int from, int to) {
 // `half`, stay exactly where they are.
 std::vector<qint32> Despiked(const qint32* x, int count, int half) {
     std::vector<qint32> out(static_cast<size_t>(count));
-    std::vector<qint32> window(size_t(2 * half + 1));
-    for (int i = 0; i < count; ++i) {
-        const int from = std::max(0, i - half), to = std::min(count, i + half + 1);
-        const int n = to - from;
-        std::copy(x + from, x + to, window.begin());
-        std::nth_element(window.begin(), window.begin() + n / 2, window.begin() + n);
-        out[size_t(i)] = window[size_t(n / 2)];
-    }
+    RunningMedians(x, count, half, out.data());
     return out;
 }
 
@@ -351,17 +440,17 @@ template <typename Use> double CubicError(const qint32* x, int from, int to, Use
 // off.
 bool EdgesHold(const qint32* raw, int count, const FoundMarkers& found) {
     std::array<int, 6> at{0, found.t[0] - 1, found.t[1] - 1, found.t[2] - 1, found.t[3] - 1, count};
-    std::vector<double> w;
-    const auto median = [&](int from, int to) {
-        w.assign(raw + from, raw + to);
-        return Median(w);
-    };
     double smallest = std::numeric_limits<double>::infinity();
     for (int e = 0; e < 4; ++e)
         smallest = std::min(smallest, std::abs(found.levels[e + 1] - found.levels[e]));
     // Windows that hold no marker: from one stage's start, or the steady
     // side's, to the next, the level keeps within half the smallest step.
     const int from = std::max(0, at[1] - kSideRoom), to = std::min(count, at[4] + kSideRoom);
+    if (to - from < 2 * kCheckRoom)
+        return true;
+    // The median of [i, i + kCheckRoom) for every i, once.
+    std::vector<qint32> median(size_t(to - from - kCheckRoom + 1));
+    WindowMedians(raw, from, to, kCheckRoom, median.data());
     for (int i = from + kCheckRoom; i + kCheckRoom <= to; ++i) {
         bool across = false;
         for (int k = 1; k <= 4; ++k)
@@ -369,7 +458,9 @@ bool EdgesHold(const qint32* raw, int count, const FoundMarkers& found) {
                      (i + kCheckRoom + kEdgeRoom > at[k] && i - kCheckRoom - kEdgeRoom < at[k]);
         if (across)
             continue;
-        if (std::abs(median(i, i + kCheckRoom) - median(i - kCheckRoom, i)) > smallest / 2)
+        const double after = median[size_t(i - from)],
+                     before = median[size_t(i - kCheckRoom - from)];
+        if (std::abs(after - before) > smallest / 2)
             return false;
     }
     return true;
@@ -415,10 +506,55 @@ std::vector<qint32> WithoutExcursions(const qint32* raw, int count, double noise
         return true;
     };
     std::vector<Run> runs;
-    for (int length = 1; length <= 2; ++length)
-        for (int at = 1; at + length < count; ++at)
+    // off()'s first test, the one nearly every sample fails, done first:
+    // the sample stands off the mean of its flanks by more than the bar.
+    const double least = kExcursion * noise;
+    const auto standsOff = [&y, least](int at, int length) {
+        const double left = y[size_t(at - 1)], right = y[size_t(at + length)];
+        return std::abs(y[size_t(at)] - (left + right) / 2) >
+               std::max(least, 2 * std::abs(left - right));
+    };
+#ifdef OLTC_SSE2
+    // The same four samples at a time in whole numbers, exact while they lie
+    // within [-2^28, 2^28): twice the distance against twice the least bar
+    // (its whole part) and four times the flanks' difference.
+    quint32 outside = 0; // bits above the 29th of any sample moved up by 2^28
+    for (const qint32 v : y)
+        outside |= (quint32(v) + (1u << 28)) >> 29;
+    const bool whole = outside == 0;
+    const __m128i bar = _mm_set1_epi32(2 * least < 0x1p30 ? qint32(std::floor(2 * least))
+                                                          : std::numeric_limits<qint32>::max());
+#endif
+    for (int length = 1; length <= 2; ++length) {
+        const auto tryRun = [&](int at) {
             if (double agree = 0; off(at, length, &agree))
                 runs.push_back({agree - (length - 1) * noise, at, length});
+        };
+        int at = 1;
+#ifdef OLTC_SSE2
+        const auto load = [&y](int i) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(y.data() + i));
+        };
+        const auto abs = [](__m128i v) {
+            const __m128i sign = _mm_srai_epi32(v, 31);
+            return _mm_sub_epi32(_mm_xor_si128(v, sign), sign);
+        };
+        for (; whole && at + 3 + length < count; at += 4) {
+            const __m128i left = load(at - 1), right = load(at + length), here = load(at);
+            const __m128i off2 =
+                abs(_mm_sub_epi32(_mm_add_epi32(here, here), _mm_add_epi32(left, right)));
+            const __m128i apart4 = _mm_slli_epi32(abs(_mm_sub_epi32(left, right)), 2);
+            const int out = _mm_movemask_ps(_mm_castsi128_ps(
+                _mm_and_si128(_mm_cmpgt_epi32(off2, bar), _mm_cmpgt_epi32(off2, apart4))));
+            for (int b = 0; b < 4; ++b)
+                if (out >> b & 1)
+                    tryRun(at + b);
+        }
+#endif
+        for (; at + length < count; ++at)
+            if (standsOff(at, length))
+                tryRun(at);
+    }
     std::sort(runs.begin(), runs.end(),
               [](const Run& a, const Run& b) { return a.agree < b.agree; });
     for (const Run& run : runs) {
@@ -495,7 +631,7 @@ std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noi
                 rest.push_back(std::abs(raw[i] - (k == 0   ? oldTap.At(i)
                                                   : k == 4 ? newTap.At(i)
                                                            : found.levels[k])));
-        found.noise = std::max(noise, 1.4826 * Median(std::move(rest)));
+        found.noise = std::max(noise, 1.4826 * MiddleOf(rest.data(), int(rest.size()), noise / 64));
     }
 
     int previous = -1;

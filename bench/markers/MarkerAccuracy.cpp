@@ -8,17 +8,14 @@
 // the bench's own (OtherCapture.cpp, written apart from it). Seeds below
 // kHeldOutSeed are the tuning range, the only ones looked at while the
 // finder's rules were set; by default the bench reports the held-out range.
+#include "Captures.h"
 #include "MarkerFinder.h"
-#include "OtherCapture.h"
-#include "SimCapture.h"
-#include "SimRandom.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,7 +23,6 @@ namespace {
 
 constexpr quint32 kTuningSeed = 1;
 constexpr quint32 kHeldOutSeed = 1'000'000;
-constexpr double kNoises[] = {0.5, 1, 2, 3, 5};
 constexpr int kMissed = 1 << 20; // the error of a marker of a missed phase
 
 struct Tally {
@@ -34,12 +30,6 @@ struct Tally {
     int phases = 0, missed = 0, shapes = 0, shapesFound = 0;
     double seconds = 0;
     int calls = 0;
-};
-
-// One capture: its samples, its true instants (none: no transition).
-struct Capture {
-    std::vector<qint32> samples;
-    std::optional<std::array<int, 4>> truth;
 };
 
 bool g_showFound = false; // --show-found: name each shape found, each phase missed or off
@@ -91,50 +81,6 @@ void Measure(const Capture& c, Tally& tally, const char* family, quint32 seed) {
     }
     for (int j = 0; j < 4; ++j)
         tally.errors.push_back(found ? std::abs(found->t[j] - (*c.truth)[j]) : kMissed);
-}
-
-// The simulator's families: which edges and which disturbances; the rest
-// (unlike resistors, stages of 1 to 12 ms anywhere, falling or rising,
-// drift, ripple) is drawn for every capture.
-enum Family { Ramps, Settling, Spikes, BackBounce, Impulses, Everything, kFamilies };
-const char* const kFamilyNames[kFamilies] = {
-    "ramps", "settling", "spike bounce", "old-level bounce", "impulses", "everything"};
-
-SimShape FamilyShape(int family, quint32 seed, int phase, double noisePercent) {
-    SimRandom r(seed, quint64(phase), 0xFA, quint64(family));
-    SimShape s;
-    s.unlike = true;
-    s.wide = true;
-    s.inverted = r.Range(0, 1);
-    const bool all = family == Everything;
-    const bool settle = family == Settling || ((all || family >= Spikes) && r.Range(0, 1));
-    s.ramp = r.Range(1, 11); // a step to 1 ms
-    s.settle = settle ? r.Range(3, 50) / 10.0 : 0;
-    s.bounce = family == Spikes || (all && r.Range(0, 1));
-    s.backBounce = family == BackBounce || (all && r.Range(0, 1));
-    s.impulses = family == Impulses || (all && r.Range(0, 1));
-    const int step = SimCaptureOf(seed, phase, 1 + family, s).smallestStep;
-    s.noise = step * noisePercent / 100;
-    s.drift = r.Range(0, 1) ? step * r.Range(-50, 50) / 100.0 : 0;
-    s.ripple = r.Range(0, 1) ? step * r.Range(0, 20) / 1000.0 : 0;
-    return s;
-}
-
-Capture SimFamilyCapture(int family, quint32 seed, double noisePercent) {
-    const int phase = 1 + int(seed % 3);
-    const SimCapture c =
-        SimCaptureOf(seed, phase, 1 + family, FamilyShape(family, seed, phase, noisePercent));
-    return {std::vector<qint32>(c.samples.begin(), c.samples.end()), c.truth};
-}
-
-// The simulator's shapes that are no transition, with the noise, drift and
-// ripple of a transition family: small beside the shape's own change.
-Capture SimNoneCapture(int k, quint32 seed, double noisePercent) {
-    const int phase = 1 + int(seed % 3);
-    SimShape s = FamilyShape(Everything, seed, phase, noisePercent);
-    s.none = SimNone(1 + k % 9); // Flat .. Sine
-    const SimCapture c = SimCaptureOf(seed, phase, 99, s);
-    return {std::vector<qint32>(c.samples.begin(), c.samples.end()), std::nullopt};
 }
 
 struct Row {
@@ -214,27 +160,10 @@ int main(int argc, char** argv) {
     std::printf("%-17s %7s %6s %9s %9s %5s %5s %6s %9s %12s %7s\n", "family", "noise", "phases",
                 "<=2 samp", "<=3 samp", "p99", "max", "missed", "missed", "none found", "us/call");
 
-    struct Source {
-        std::string name;
-        std::function<Capture(quint32, double)> make;
-    };
-    std::vector<Source> sources;
-    for (int f = 0; f < kFamilies; ++f)
-        sources.push_back({std::string("sim ") + kFamilyNames[f], [f](quint32 seed, double noise) {
-                               return SimFamilyCapture(f, seed, noise);
-                           }});
-    sources.push_back({"sim no transition", [](quint32 seed, double noise) {
-                           return SimNoneCapture(int(seed), seed, noise);
-                       }});
-    for (int f = 0; f < kOtherFamilies; ++f)
-        sources.push_back(
-            {std::string("other ") + kOtherFamilyNames[f], [f](quint32 seed, double noise) {
-                 OtherCapture c = MakeOtherCapture(f, seed, noise);
-                 return Capture{std::move(c.samples), c.truth};
-             }});
+    const std::vector<CaptureSource> sources = CaptureSources();
 
     bool all = true;
-    for (const Source& source : sources) {
+    for (const CaptureSource& source : sources) {
         if (source.name.find(only) == std::string::npos)
             continue;
         for (double noise : kNoises) {
