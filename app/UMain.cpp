@@ -9,6 +9,7 @@
 #include "Message.h"
 #include "ProgramFolder.h"
 #include "TQRMain.h"
+#include "TestSession.h"
 #include "UDataCenter.h"
 #include "UDlgArchive.h"
 #include "WaveChart.h"
@@ -71,11 +72,13 @@ void MakeReadOnly(QWidget* box) {
 } // namespace
 
 TFrmMain::TFrmMain(const QString& programFolder, QWidget* parent)
-    : QMainWindow(parent), dc_(UDataCenter()), programFolder_(programFolder) {
+    : QMainWindow(parent), dc_(UDataCenter()), session_(std::make_unique<TestSession>(dc_)),
+      programFolder_(programFolder) {
     setWindowTitle(AppTitle());
     setFont(Application::WindowFont());
     setAcceptDrops(true);
     BuildWindow();
+    ConnectSession();
 
     StatusPanels[0]->setText(QCoreApplication::translate("UMain", "设备已断开！"));
     LoadSettings(QDir(programFolder_).filePath(kSettingsFileName));
@@ -94,7 +97,6 @@ TFrmMain::TFrmMain(const QString& programFolder, QWidget* parent)
     QRMain = std::make_unique<TQRMain>();
     ClearTestDisplay();
     Application::SetKeyHook([this](int key) { KeyHook(key); });
-    dc_.record.HasData = false;
     ChartA->SetBackgroundColor(
         QColor(dc_.settings.gRColor, dc_.settings.gGColor, dc_.settings.gBColor));
     // The chart drops wheel events itself.
@@ -114,20 +116,30 @@ TFrmMain::TFrmMain(const QString& programFolder, QWidget* parent)
 }
 
 TFrmMain::~TFrmMain() {
-    KeepAllNow();
+    session_->KeepAllNow();
     delete archiveWindow_; // it works on the archive, which goes first
     QRMain.reset();
     Application::SetKeyHook({});
-    if (!pending_.Empty())
+    if (session_->Waiting() > 0)
         ShowMessage(QCoreApplication::translate("UMain", "测试档案不能写入，%1 项修改没有保存：")
-                            .arg(pending_.Size()) +
-                        (archive_ ? archive_->Error() : QString()),
+                            .arg(session_->Waiting()) +
+                        (session_->TestArchive() ? session_->TestArchive()->Error() : QString()),
                     MsgIcon::Warning);
     QString error;
     const QString path = QDir(programFolder_).filePath(kSettingsFileName);
     // A file that could not be read was said at start, and is left as it is.
     if (!SaveSettings(path, &error) && dc_.settings.unreadFile.isEmpty())
         ShowMessage(QStringLiteral("%1: %2").arg(VisibleText(path), error), MsgIcon::Error);
+}
+
+void TFrmMain::ConnectSession() {
+    TestSession* s = session_.get();
+    connect(s, &TestSession::testShown, this, &TFrmMain::ShowSessionTest);
+    connect(s, &TestSession::markersChanged, this,
+            [this] { ChartA->SetMarkers(session_->Markers().Value()); });
+    connect(s, &TestSession::resultsChanged, this, &TFrmMain::ShowResults);
+    connect(s, &TestSession::baselineChanged, this, &TFrmMain::ShowBaseline);
+    connect(s, &TestSession::trouble, this, &TFrmMain::ShowArchiveTrouble);
 }
 
 QString TFrmMain::TestFolder() const {
@@ -553,5 +565,5 @@ void TFrmMain::PlaceRows() {
 }
 
 void TFrmMain::RelayRuler() {
-    ChartA->RelayRuler(MaxSample(dc_.record));
+    ChartA->RelayRuler(MaxSample(session_->Record()));
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Layout.h"
-#include "PendingWrites.h"
 #include "ShownTest.h"
 #include "SummaryReport.h"
 #include "TestToJudge.h"
@@ -22,6 +21,7 @@ class QRadioButton;
 class QTimer;
 class QToolButton;
 class Archive;
+class TestSession;
 class TFrmArchive;
 class TFrmSummary;
 enum class TestSource;
@@ -42,44 +42,28 @@ public:
     // Parameter panel
     void FillParamPanel();
     bool ReadParamPanel();
-    void SwitchTypeChanged();
-    void ParamChanged();
-    void LockParamPanel();
     void UnlockParamPanel();
 
     // Chart and results
     void RedrawChart();
     void ClearTestDisplay();
     void ShowResults();
-    void LayoutWindow();
     void RelayRuler();
 
     // The tester
-    void btnUpdateListClick();
-    bool Connect();
     void QueryBrand();
     bool SendParams();
-    void BtnTestClick();
-    void BtnSampleDataClick();
-    void BtnSetCommClick();
     // The tester of the communication settings; a change of the settings
     // brings a new transport, and the link state goes along.
     Tester& Link();
 
     // Commands
     void BtnOpenClick();
-    void BtnSaveClick();
-    void BtnColorClick();
-    void BtnPrintClick();
-    void BtnAutoMarkersClick();
     void BtnExportClick();
     bool OpenTestFile(const QString& path);
 
-    // The archive: every test that enters is kept, with its markers.
-    Archive* TestArchive() const { return archive_.get(); }
-    QString ShownTestId() const { return shownId_; }
-    void BtnArchiveClick();        // "测试档案", also Ctrl+D
-    bool BtnRestoreMarkersClick(); // "恢复标记", also Ctrl+R
+    // The test on display, its markers, its archive and its baseline.
+    TestSession& Session() { return *session_; }
     // Shows a test of the archive as an opened file, with its last markers
     // when `withMarkers`.
     bool OpenArchivedTest(const QString& id, bool withMarkers);
@@ -87,46 +71,17 @@ public:
     TFrmSummary* SummariseArchived(const QStringList& ids);
     // "汇总" of the tests of a folder.
     TFrmSummary* SummariseFolder(const QString& folder);
-    // The summary window of these tests; a double click on a row calls `open`.
-    TFrmSummary* ShowSummary(SummaryInputs inputs, std::function<void(const QString& id)> open);
-    // The tests the archive marks as baselines of a device (of a place when
-    // the device is not known), ready for the judge.
-    QList<TestToJudge> ArchivedBaselines(const QString& device, const QString& place);
     // "对比基准" (Ctrl+B): a baseline test drawn under the shown one, aligned
     // on t1, and the shown test judged against it.
     void BtnBaselineClick();
-    // The archive's baseline of the shown test's tap step (of its device,
-    // else its place), the newest; again for each test shown after it.
-    bool CompareWithArchivedBaseline();
-    bool CompareWithBaselineFile(const QString& path);
-    void EndBaselineComparison();
-    // Draws the baseline for the shown test and says the verdict against it.
-    void UpdateBaselineComparison();
-    // "语言" (Ctrl+L): the program's language, from the next start on.
-    void ChooseLanguageClick();
-    void SetLanguage(const QString& choice); // "zh", "en", or empty to follow the locale
-    // The markers the archive keeps for a test, phase by phase, when it
-    // keeps some (those that wait to be written among them).
-    std::optional<MarkerRevision> KeptMarkersOf(const QString& id);
-    // Keeps the markers as they stand now, when they differ from the last kept.
-    void KeepMarkersNow();
-    // The same, and what waits for the archive is written (one try).
-    void KeepAllNow();
 
     // Cursor and dragging
-    void ChartAMouseDown(Qt::MouseButton button);
-    void ChartAMouseUp(Qt::MouseButton button);
-    void ChartAMouseMove();
-    void KeyHook(int key);
-    void PhaseButtonClick(QToolButton* button);
     bool DragMode() const { return dragMode_; }
     bool PanButtonDown() const { return panButtonDown_; }
     const LayoutMetrics& Layout() const { return layout_; }
 
     // The texts, markers and chart settings as the window shows them now.
     ShownTest ShownNow() const;
-
-    QString ProgramFolder() const { return programFolder_; }
     QString TestFolder() const;
 
     // Controls, named as the window's users and tests know them.
@@ -159,6 +114,31 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The handlers of the window's controls, keys and chart.
+    void SwitchTypeChanged();
+    void ParamChanged();
+    void LockParamPanel();
+    void LayoutWindow();
+    void btnUpdateListClick();
+    bool Connect();
+    void BtnTestClick();
+    void BtnSampleDataClick();
+    void BtnSetCommClick();
+    void BtnSaveClick();
+    void BtnColorClick();
+    void BtnPrintClick();
+    void BtnAutoMarkersClick();
+    void BtnArchiveClick();        // "测试档案", also Ctrl+D
+    bool BtnRestoreMarkersClick(); // "恢复标记", also Ctrl+R
+    // "语言" (Ctrl+L): the program's language, from the next start on.
+    void ChooseLanguageClick();
+    void SetLanguage(const QString& choice); // "zh", "en", or empty to follow the locale
+    void ChartAMouseDown(Qt::MouseButton button);
+    void ChartAMouseUp(Qt::MouseButton button);
+    void ChartAMouseMove();
+    void KeyHook(int key);
+    void PhaseButtonClick(QToolButton* button);
+
     void BuildWindow();
     void BuildParamPanel(QWidget* panel);
     void BuildResults();
@@ -174,37 +154,21 @@ private:
     bool ParamsTaken(const LiveResult& sent);
     void PostKey(int key);
     int ChosenMarker() const; // 0..3, -1 when none
+    void ConnectSession();
+    // What the session says, drawn: the test on display (or none), the
+    // markers, the baseline under the test and its verdict, the archive's trouble.
+    void ShowSessionTest();
+    void ShowBaseline();
+    void ShowArchiveTrouble(const QString& said);
     void OpenArchive();
-    // The record on display, shown as an opened file is.
-    void ShowOpenedRecord();
-    // Keeps the record on display (or `bytes`, as read) in the archive.
-    void KeepShownTest(TestSource source, const QString& path = {}, const QByteArray& bytes = {});
-    // The markers moved: kept after a second without another move.
-    void MarkersMoved(const QString& how);
-    void StoreMarkers();
-    // Writes what waits for the archive; when it cannot yet, tries again later.
-    void WritePending();
-    void ArchiveTrouble(const QString& why);
-    void ArchiveWell();
-    // The test on display is `id` of the archive.
-    void ShowingArchived(const QString& id);
-    // The markers kept for a test read from a file, for the judge.
+    // The summary window of these tests; a double click on a row calls `open`.
+    TFrmSummary* ShowSummary(SummaryInputs inputs, std::function<void(const QString& id)> open);
+    // The markers kept for tests read from files, for the judge.
     void WithKeptMarkers(QList<TestToPrepare>& tests);
 
     DataCenter& dc_;
+    std::unique_ptr<TestSession> session_;
     Tester tester_;
-    std::unique_ptr<Archive> archive_;
-    std::optional<TestToJudge> baseline_; // the test the shown one is compared with
-    QString baselineName_;
-    bool baselineFromArchive_ = false; // picked again for each tap step shown
-    PendingWrites pending_;
-    QTimer* retryWrites_ = nullptr;
-    int retryMs_ = 0;
-    QString troubleWhy_; // the archive's last trouble
-    QString shownId_;    // of the test on display in the archive
-    QString keptMarks_;  // the markers last kept for it
-    QString markersHow_; // "hand" or "auto": how they last moved
-    QTimer* markersQuiet_ = nullptr;
     TFrmArchive* archiveWindow_ = nullptr;
     QString programFolder_;
     LayoutMetrics layout_;

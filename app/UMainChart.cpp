@@ -4,7 +4,7 @@
 #include "ChartMath.h"
 #include "Helpers.h"
 #include "ResultBoxes.h"
-#include "UDataCenter.h"
+#include "TestSession.h"
 #include "WaveChart.h"
 
 #include <QButtonGroup>
@@ -18,40 +18,50 @@
 #include <QToolButton>
 
 void TFrmMain::RedrawChart() {
-    // The markers go back to their start: a move not yet kept is kept first,
-    // for the test it was made on.
-    KeepMarkersNow();
-    ChartA->RedrawChart(dc_.record);
+    // The markers go back to their start (the session keeps a move not yet
+    // kept first, for the test it was made on).
+    session_->ResetMarkers();
+    ChartA->RedrawChart(session_->Record(), session_->Markers().Value());
 }
 
 void TFrmMain::ClearTestDisplay() {
-    KeepMarkersNow();
-    shownId_.clear();
-    dc_.record.HasData = false;
-    ChartA->ClearSeries();
-    dc_.record.ClearTestData();
-    MemoTime->clear();
-    for (QLineEdit* box : ResultBoxes)
-        box->clear();
+    session_->Clear(); // drawn by ShowSessionTest
 }
 
 void TFrmMain::ShowResults() {
-    MemoTime->setPlainText(dc_.record.strTestTime.Text());
-    const auto boxes = ResultBoxTexts(ComputeResults(ChartA->Markers(), dc_.record));
+    MemoTime->setPlainText(session_->Record().strTestTime.Text());
+    const auto boxes = ResultBoxTexts(session_->Results());
     for (size_t i = 0; i < boxes.size(); ++i)
         ResultBoxes[i]->setText(boxes[i].text);
-    UpdateBaselineComparison();
+}
+
+void TFrmMain::ShowSessionTest() {
+    // Our status texts spoke of the test before.
+    StatusPanels[1]->clear();
+    StatusPanels[1]->setToolTip({});
+    if (!session_->HasData()) {
+        ChartA->ClearSeries();
+        ChartA->SetMarkers(session_->Markers().Value());
+        MemoTime->clear();
+        for (QLineEdit* box : ResultBoxes)
+            box->clear();
+        return;
+    }
+    // A live test's parameters came from the panel, which stays as it is.
+    if (session_->Source() != TestSource::Live) {
+        LockParamPanel();
+        FillParamPanel();
+    }
+    ChartA->RedrawChart(session_->Record(), session_->Markers().Value());
+    ShowResults();
 }
 
 void TFrmMain::InvertedClick() {
     ChartA->SetInverted(cbInverted->isChecked());
     // Also without a test: the zoom is undone and the (flat) traces and the
-    // markers at 10..40 ms are drawn, as for any redraw.
+    // markers at 10..40 ms are drawn, as for any redraw. The results follow
+    // the markers, but only those of a test on display.
     RedrawChart();
-    // The markers are back at their start positions; the results follow
-    // them, but only those of a test on display.
-    if (dc_.record.HasData)
-        ShowResults();
 }
 
 void TFrmMain::PostKey(int key) {
@@ -79,7 +89,7 @@ int TFrmMain::ChosenMarker() const {
 void TFrmMain::ChartAMouseMove() {
     if (panButtonDown_)
         RelayRuler();
-    if (!dc_.record.HasData)
+    if (!session_->HasData())
         return;
     // The pointer as the system has it now, not as the event saw it.
     const double x = ChartA->TimeAtPixel(ChartA->mapFromGlobal(QCursor::pos()).x());
@@ -87,7 +97,7 @@ void TFrmMain::ChartAMouseMove() {
     const int a = IndexAtTime(x);
     QLineEdit* const values[3] = {EdtXA, EdtXB, EdtXC};
     for (int p = 0; p < 3; ++p)
-        values[p]->setText(FixedText(dc_.record.SampleAt(kPhaseA + p, a), 2));
+        values[p]->setText(FixedText(session_->Record().SampleAt(kPhaseA + p, a), 2));
     if (!dragMode_)
         return;
     const int phase = SBat->isChecked()   ? kPhaseA
@@ -97,12 +107,8 @@ void TFrmMain::ChartAMouseMove() {
     const int j = ChosenMarker();
     if (phase == 0 || j < 0)
         return;
-    const auto [lower, upper] = DragLimits(ChartA->Markers().phase[phase - 1], j + 1);
-    if (a < lower || a > upper)
-        return; // not clamped: the marker waits where it is
-    ChartA->PlaceMarker(MarkerNumber(phase, j + 1), a);
-    ShowResults();
-    MarkersMoved(QStringLiteral("hand"));
+    // Beyond its neighbours it is not clamped: the marker waits where it is.
+    session_->MoveMarker(phase - 1, j, a);
 }
 
 void TFrmMain::KeyHook(int key) {

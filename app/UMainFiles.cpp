@@ -7,6 +7,7 @@
 #include "Message.h"
 #include "NativeFile.h"
 #include "TestFile.h"
+#include "TestSession.h"
 #include "UDataCenter.h"
 #include "WaveChart.h"
 
@@ -41,30 +42,22 @@ QString DroppedTestFile(const QMimeData* mime) {
 } // namespace
 
 bool TFrmMain::OpenTestFile(const QString& path) {
-    if (!ReadTestFile(path, dc_.record)) {
+    TestRecord read = session_->Record();
+    if (!ReadTestFile(path, read)) {
         ShowMessage(QCoreApplication::translate("UMainFiles", "打开数据文件失败！"),
                     MsgIcon::Information);
         return false;
     }
-    ShowOpenedRecord();
     // Kept as its file holds it, so the file and the archive name it alike.
     QFile file;
     QByteArray bytes;
     if (OpenToRead(path, file) == FileKind::Regular)
         bytes = file.read(kTestFileSize);
-    KeepShownTest(TestSource::File, QFileInfo(path).absoluteFilePath(),
-                  bytes.size() == kTestFileSize ? bytes : QByteArray());
+    session_->Show(read, TestSource::File, QFileInfo(path).absoluteFilePath(),
+                   bytes.size() == kTestFileSize ? bytes : QByteArray());
     if (dc_.settings.restoreMarkers.value_or(false))
         BtnRestoreMarkersClick();
     return true;
-}
-
-void TFrmMain::ShowOpenedRecord() {
-    LockParamPanel();
-    FillParamPanel();
-    RedrawChart();
-    ShowResults();
-    dc_.record.HasData = true;
 }
 
 void TFrmMain::BtnOpenClick() {
@@ -85,18 +78,12 @@ void TFrmMain::BtnSaveClick() {
         return;
     if (!ReadParamPanel())
         return;
-    if (!WriteTestFile(path, dc_.record)) {
+    if (!WriteTestFile(path, session_->Record())) {
         ShowMessage(QCoreApplication::translate("UMainFiles", "保存数据文件失败！"),
                     MsgIcon::Information);
         return;
     }
-    // The saved bytes may name another test than the one opened (the panel's
-    // texts went in): the markers on display go on with them.
-    const QString before = shownId_;
-    const bool carry = markersQuiet_->isActive() || !keptMarks_.isEmpty();
-    KeepShownTest(TestSource::File, QFileInfo(path).absoluteFilePath());
-    if (carry && shownId_ != before)
-        MarkersMoved(QStringLiteral("hand"));
+    session_->Saved(path);
 }
 
 void TFrmMain::BtnColorClick() {

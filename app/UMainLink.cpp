@@ -6,6 +6,7 @@
 #include "Identity.h"
 #include "LiveTest.h"
 #include "Message.h"
+#include "TestSession.h"
 #include "UDataCenter.h"
 
 #include <QCoreApplication>
@@ -87,7 +88,7 @@ bool TFrmMain::SendParams() {
         return false;
     }
     // The parameter step of a live test, alone.
-    LiveTest params(tester_, dc_.record, WindowPace(), WindowRules());
+    LiveTest params(tester_, session_->RecordToFill(), WindowPace(), WindowRules());
     return ParamsTaken(params.Step());
 }
 

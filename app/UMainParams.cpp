@@ -6,7 +6,7 @@
 #include "Message.h"
 #include "ParamLists.h"
 #include "ParamRules.h"
-#include "UDataCenter.h"
+#include "TestSession.h"
 #include "WaveChart.h"
 
 #include <QButtonGroup>
@@ -40,7 +40,8 @@ quint8 IndexByte(const QComboBox* box) {
 
 void TFrmMain::FillParamPanel() {
     paramsReady_ = false;
-    const TestParams& tp = dc_.record.params;
+    const TestRecord& record = session_->Record();
+    const TestParams& tp = record.params;
     {
         const QSignalBlocker block(cbSwitchType);
         Refill(cbSwitchType, SwitchTypeItems());
@@ -59,9 +60,9 @@ void TFrmMain::FillParamPanel() {
     EdtSampleBurst->setText(FixedText(tp.iSampleBurst, 1));
     EdtSamplePoint->setText(QString::number(tp.iSamplePoint));
     EdtSampleTime->setText(FixedText(tp.iSamplePoint, 1));
-    EdtUser->setText(dc_.record.strTestUser.Text());
-    EdtAddr->setText(dc_.record.strTestAdd.Text());
-    MemoTime->setPlainText(dc_.record.strTestTime.Text());
+    EdtUser->setText(record.strTestUser.Text());
+    EdtAddr->setText(record.strTestAdd.Text());
+    MemoTime->setPlainText(record.strTestTime.Text());
     paramsReady_ = true;
 }
 
@@ -70,7 +71,7 @@ void TFrmMain::SwitchTypeChanged() {
         const QSignalBlocker block(cbTestMode);
         const bool neutralOut = cbSwitchType->currentIndex() == 0;
         Refill(cbTestMode, TestModeItems(neutralOut ? 0 : 1));
-        Select(cbTestMode, neutralOut ? 0 : dc_.record.params.iTestMode);
+        Select(cbTestMode, neutralOut ? 0 : session_->Record().params.iTestMode);
     }
     cbTestMode->setEnabled(cbSwitchType->currentIndex() == 1 && cbSwitchType->isEnabled());
     ParamChanged();
@@ -86,13 +87,16 @@ void TFrmMain::ParamChanged() {
 }
 
 bool TFrmMain::ReadParamPanel() {
-    TestParams& tp = dc_.record.params;
+    // Each part goes into the record as it is read: a text refused below
+    // leaves what was read above it in place.
+    TestParams tp = session_->Record().params;
     tp.iSwitchType = IndexByte(cbSwitchType);
     tp.iTestMode = IndexByte(cbTestMode);
     tp.iTestStep = IndexByte(cbTestStep);
     tp.iSampleLength = IndexByte(cbSampleLength);
     tp.iChargeTime = IndexByte(cbChargeTime);
     tp.iSeriesType = IndexByte(cbSeriesType);
+    session_->SetParams(tp);
 
     const auto fail = [](QWidget* box, const QString& text) {
         ShowMessage(text, MsgIcon::Error);
@@ -104,24 +108,26 @@ bool TFrmMain::ReadParamPanel() {
         return fail(EdtSampleBurst, QCoreApplication::translate(
                                         "UMainParams", "采样触发范围为：0.1--20Ω，请重新输入！"));
     tp.iSampleBurst = *burst;
+    session_->SetParams(tp);
 
     const std::optional<int> points = PreSamplePoints(EdtSamplePoint->text());
     if (!points)
         return fail(EdtSamplePoint, QCoreApplication::translate(
                                         "UMainParams", "预采样点范围为：0--255，请重新输入！"));
     tp.iSamplePoint = *points;
+    session_->SetParams(tp);
 
     const QByteArray user = ToGbk(TrimmedText(EdtUser->text()));
     if (user.size() > kMaxNameBytes)
         return fail(EdtUser,
                     QCoreApplication::translate("UMainParams", "测试人员不得超过20个字符串！"));
-    dc_.record.strTestUser.Set(user);
+    session_->SetUser(user);
 
     const QByteArray place = ToGbk(TrimmedText(EdtAddr->text()));
     if (place.size() > kMaxNameBytes)
         return fail(EdtAddr,
                     QCoreApplication::translate("UMainParams", "测试地点不得超过20个字符串！"));
-    dc_.record.strTestAdd.Set(place);
+    session_->SetPlace(place);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "Message.h"
 #include "PortList.h"
 #include "RunTest.h"
+#include "TestSession.h"
 #include "UDataCenter.h"
 #include "UDlgSetComm.h"
 
@@ -23,7 +24,7 @@ void TFrmMain::BtnTestClick() {
             MsgIcon::Error);
         return;
     }
-    LiveTest live(tester_, dc_.record, WindowPace(), WindowRules());
+    LiveTest live(tester_, session_->RecordToFill(), WindowPace(), WindowRules());
     if (!ParamsTaken(live.Step()))
         return;
     LockParamPanel(); // until "新建测试"
@@ -40,11 +41,7 @@ void TFrmMain::BtnTestClick() {
         ShowMessage(QCoreApplication::translate("UMainProcedures", "开始充电失败！"),
                     MsgIcon::Error);
     else
-        RunTest(this, live, [this] {
-            RedrawChart();
-            ShowResults();
-            KeepShownTest(TestSource::Live);
-        });
+        RunTest(this, live, [this] { session_->Show(TestSource::Live); });
     live.Interrupt(); // whatever the trigger wait left: the stop is next
     const LiveResult stopped = live.Step();
     if (stopped.Failed())
@@ -54,14 +51,8 @@ void TFrmMain::BtnTestClick() {
 }
 
 void TFrmMain::BtnSampleDataClick() {
-    UploadFromHistory(this, Link(), dc_.record, [this] {
-        LockParamPanel();
-        RedrawChart();
-        ShowResults();
-        dc_.record.HasData = true;
-        FillParamPanel();
-        KeepShownTest(TestSource::History);
-    });
+    UploadFromHistory(this, Link(), session_->RecordToFill(),
+                      [this] { session_->Show(TestSource::History); });
 }
 
 void TFrmMain::BtnSetCommClick() {

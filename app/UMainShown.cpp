@@ -1,9 +1,8 @@
 // What the report and the exports copy from the window: its texts as shown.
 #include "UMain.h"
 
-#include "Archive.h"
+#include "TestSession.h"
 #include "UDataCenter.h"
-#include "WaveChart.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,7 +10,11 @@
 #include <QPlainTextEdit>
 
 ShownTest TFrmMain::ShownNow() const {
-    ShownTest shown;
+    const SystemSettings& s = dc_.settings;
+    ShownTest shown = session_->Shown({s.gRColor, s.gGColor, s.gBColor}, cbInverted->isChecked(),
+                                      tester_.State().Brand);
+    // The panel as it reads now: a text typed and not yet sent or saved is
+    // what the page shows.
     PanelTexts& t = shown.panel;
     t.switchType = cbSwitchType->currentText();
     t.testMode = cbTestMode->currentText();
@@ -24,17 +27,5 @@ ShownTest TFrmMain::ShownNow() const {
     t.memoTime = MemoTime->toPlainText();
     for (size_t i = 0; i < shown.boxes.size(); ++i)
         shown.boxes[i] = ResultBoxes[i]->text();
-    shown.record = dc_.record;
-    shown.markers = ChartA->Markers();
-    shown.inverted = cbInverted->isChecked();
-    const SystemSettings& s = dc_.settings;
-    shown.color = {s.gRColor, s.gGColor, s.gBColor};
-    shown.brand = tester_.State().Brand;
-    // What the archive says the test is of goes into the document.
-    if (archive_ && !shownId_.isEmpty() && dc_.record.HasData)
-        if (const auto note = archive_->LatestAnnotation(shownId_)) {
-            shown.device = note->device;
-            shown.report = note->report;
-        }
     return shown;
 }

@@ -6,6 +6,7 @@
 #include "Message.h"
 #include "SummaryWorkbook.h"
 #include "TestFile.h"
+#include "TestSession.h"
 #include "TestToJudge.h"
 #include "UDlgSummary.h"
 
@@ -33,14 +34,14 @@ TFrmSummary* TFrmMain::ShowSummary(SummaryInputs inputs,
         *why = result.detail;
         return result.ok();
     };
-    if (archive_) {
+    if (session_->TestArchive()) {
         window->keptMarkers = [this](const QString& id) -> std::optional<TransitionMarkers> {
-            const auto kept = KeptMarkersOf(id);
+            const auto kept = session_->KeptMarkersOf(id);
             return kept ? std::optional(kept->markers) : std::nullopt;
         };
         window->archiveBaselines = [this, window] {
             const SummaryHeading& h = window->Pages().heading;
-            return ArchivedBaselines(h.device, h.place);
+            return session_->ArchivedBaselines(h.device, h.place);
         };
     }
     window->setAttribute(Qt::WA_DeleteOnClose);
@@ -48,31 +49,19 @@ TFrmSummary* TFrmMain::ShowSummary(SummaryInputs inputs,
     return window;
 }
 
-QList<TestToJudge> TFrmMain::ArchivedBaselines(const QString& device, const QString& place) {
-    QList<TestToPrepare> found;
-    if (!archive_)
-        return {};
-    for (const ArchivedTest& b : archive_->List(BaselinesFilter(device, place))) {
-        auto record = std::make_shared<TestRecord>();
-        const auto bytes = archive_->Bytes(b.id);
-        if (bytes && DecodeTestFile(*bytes, *record))
-            found << TestToPrepare{record, b.id, b.file, b.markers, b.kept};
-    }
-    return PrepareTests(found);
-}
-
 TFrmSummary* TFrmMain::SummariseArchived(const QStringList& ids) {
-    if (!archive_)
+    Archive* archive = session_->TestArchive();
+    if (!archive)
         return nullptr;
     QList<TestToPrepare> tests;
     QStringList devices, places;
     for (const QString& id : ids) {
-        const auto bytes = archive_->Bytes(id);
+        const auto bytes = archive->Bytes(id);
         auto record = std::make_shared<TestRecord>();
         if (!bytes || !DecodeTestFile(*bytes, *record))
             continue;
         tests << TestToPrepare{record, id, {}, {}};
-        if (const auto note = archive_->LatestAnnotation(id); note && !note->device.isEmpty())
+        if (const auto note = archive->LatestAnnotation(id); note && !note->device.isEmpty())
             devices << note->device;
     }
     WithKeptMarkers(tests);
@@ -81,7 +70,7 @@ TFrmSummary* TFrmMain::SummariseArchived(const QStringList& ids) {
     inputs.device = MostCommon(devices);
     // The baselines the archive marks for the same tap changer, when there are some.
     const SummaryHeading heading = HeadingOf(JudgeCampaign(inputs.tests, {}), inputs.device);
-    inputs.baselines = ArchivedBaselines(inputs.device, heading.place);
+    inputs.baselines = session_->ArchivedBaselines(inputs.device, heading.place);
     return ShowSummary(std::move(inputs),
                        [this](const QString& id) { OpenArchivedTest(id, true); });
 }
@@ -100,7 +89,8 @@ TFrmSummary* TFrmMain::SummariseFolder(const QString& folder) {
         files.insert(t.id, t.file);
     SummaryInputs inputs;
     inputs.tests = PrepareTests(read);
-    inputs.baselines = ArchivedBaselines({}, HeadingOf(JudgeCampaign(inputs.tests, {}), {}).place);
+    inputs.baselines =
+        session_->ArchivedBaselines({}, HeadingOf(JudgeCampaign(inputs.tests, {}), {}).place);
     return ShowSummary(std::move(inputs),
                        [this, files](const QString& id) { OpenTestFile(files.value(id)); });
 }

@@ -56,9 +56,3 @@ qint32 MaxSample(const TestRecord& record) {
             largest = std::max(largest, record.SampleAt(p, i));
     return largest == 0 ? 1000 : largest;
 }
-
-std::pair<int, int> DragLimits(const std::array<int, 4>& t, int j) {
-    const int lower = j == 1 ? 0 : t[j - 2];
-    const int upper = j == 4 ? kSampleCount : t[j];
-    return {lower, upper};
-}

@@ -33,6 +33,3 @@ int IndexAtTime(double ms);
 
 // Largest sample of the three phases, or 1000 when that is 0.
 qint32 MaxSample(const TestRecord& record);
-
-// The range (both ends included) marker tj (j = 1..4) of one phase may move in.
-std::pair<int, int> DragLimits(const std::array<int, 4>& phaseMarkers, int j);

@@ -125,19 +125,33 @@ void TWaveChart::paintEvent(QPaintEvent* event) {
     }
 }
 
-void TWaveChart::RedrawChart(const TestRecord& record) {
+void TWaveChart::RedrawChart(const TestRecord& record, const TransitionMarkers& markers) {
     UndoZoom();
     ClearSeries();
     const auto drawn = DrawnPhases(record.params.iSwitchType, record.params.iTestMode);
-    for (int p = 0; p < 3; ++p) {
-        if (!drawn[p])
-            continue;
-        PlotWaveform(record, kPhaseA + p);
-        for (int j = 1; j <= 4; ++j)
-            PlaceMarker(MarkerNumber(kPhaseA + p, j), kStartMarkers[j - 1]);
-    }
+    for (int p = 0; p < 3; ++p)
+        if (drawn[p])
+            PlotWaveform(record, kPhaseA + p);
+    SetMarkers(markers);
     RelayRuler(MaxSample(record));
     replot(rpQueuedReplot);
+}
+
+void TWaveChart::SetMarkers(const TransitionMarkers& markers) {
+    for (int p = 0; p < 3; ++p)
+        for (int j = 1; j <= 4; ++j) {
+            const int k = MarkerNumber(kPhaseA + p, j);
+            if (series_[p]->data()->isEmpty()) {
+                if (!MarkerSeries(k)->data()->isEmpty()) {
+                    update(MarkerColumn(k));
+                    MarkerSeries(k)->data()->clear();
+                }
+            } else if (MarkerSeries(k)->data()->isEmpty() ||
+                       MarkerSeries(k)->data()->constBegin()->key !=
+                           markers.phase[p][j - 1] / 10.0) {
+                PlaceMarker(k, markers.phase[p][j - 1]);
+            }
+        }
 }
 
 void TWaveChart::DrawBaseline(const TestRecord& shown, const TestRecord* baseline, int shift) {
@@ -170,24 +184,6 @@ void TWaveChart::ClearSeries() {
     for (QCPGraph* graph : baseline_)
         graph->data()->clear();
     replot(rpQueuedReplot);
-}
-
-int TWaveChart::MarkerIndex(int k) const {
-    const auto data = MarkerSeries(k)->data();
-    if (data->isEmpty())
-        return 0;
-    double smallest = data->constBegin()->key;
-    for (auto it = data->constBegin(); it != data->constEnd(); ++it)
-        smallest = std::min(smallest, it->key);
-    return IndexAtTime(smallest);
-}
-
-TransitionMarkers TWaveChart::Markers() const {
-    TransitionMarkers markers;
-    for (int p = 0; p < 3; ++p)
-        for (int j = 0; j < 4; ++j)
-            markers.phase[p][j] = MarkerIndex(MarkerNumber(p + 1, j + 1));
-    return markers;
 }
 
 void TWaveChart::UndoZoom() {

@@ -32,14 +32,13 @@ public:
     void SetInverted(bool inverted);
 
     void PlotWaveform(const TestRecord& record, int phase);
-    void PlaceMarker(int k, int index);
-    // Unzoomed, all series refilled, markers at their start positions.
-    void RedrawChart(const TestRecord& record);
+    // Unzoomed, all series refilled, the markers of each drawn phase where
+    // `markers` has them.
+    void RedrawChart(const TestRecord& record, const TransitionMarkers& markers);
     void ClearSeries();
-
-    // round(X * 10) of a marker's smallest X; 0 when empty.
-    int MarkerIndex(int k) const;
-    TransitionMarkers Markers() const;
+    // Draws the markers of the phases whose waveform is drawn; the chart
+    // only draws them: whoever owns the test owns where they stand.
+    void SetMarkers(const TransitionMarkers& markers);
 
     void UndoZoom();
     bool IsZoomed() const;
@@ -80,6 +79,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void PlaceMarker(int k, int index);
     void UpdateMargins();
     // The pixels a marker's line covers, for a repaint of just those.
     QRect MarkerColumn(int k) const;

@@ -6,6 +6,7 @@
 #include "ProgramFolder.h"
 #include "Settings.h"
 #include "TestFile.h"
+#include "TestSession.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -102,36 +103,41 @@ OptionParse ParseShownOption(const QStringList& args, qsizetype& i, unsigned acc
     return OptionParse::NotMine;
 }
 
-TransitionMarkers MarkersFor(const ShownOptions& options, const TestRecord& record,
-                             std::array<bool, 3>* found, std::array<double, 3>* quality) {
-    TransitionMarkers markers = StartMarkers(record.params);
-    std::array<bool, 3> placed{};
-    std::array<double, 3> clear{};
-    if (options.autoMarkers) {
-        const auto edges = FindDrawnMarkers(record);
-        for (int p = 0; p < 3; ++p)
-            if (edges[p]) {
-                markers.phase[p] = edges[p]->t;
-                placed[p] = true;
-                clear[p] = edges[p]->quality;
-            }
-    }
+namespace {
+
+// The test on display as the window shows it, with the markers the options
+// ask for: found, else at their start; then those given, each phase kept in order.
+void ShowWith(TestSession& session, const TestRecord& record, const ShownOptions& options,
+              std::array<bool, 3>* found, std::array<double, 3>* quality) {
+    session.Show(record, TestSource::File);
+    FoundPlacement placed;
+    if (options.autoMarkers)
+        placed = session.PlaceFound();
     for (int p = 0; p < 3; ++p)
         if (options.markers[p])
-            markers.phase[p] = *options.markers[p];
+            session.PlaceMarkers(p, *options.markers[p]);
     if (found)
-        *found = placed;
+        *found = placed.placed;
     if (quality)
-        *quality = clear;
-    return markers;
+        *quality = placed.quality;
+}
+
+} // namespace
+
+TransitionMarkers MarkersFor(const ShownOptions& options, const TestRecord& record,
+                             std::array<bool, 3>* found, std::array<double, 3>* quality) {
+    DataCenter state;
+    TestSession session(state);
+    ShowWith(session, record, options, found, quality);
+    return session.Markers().Value();
 }
 
 ShownTest ShownFromFile(const TestRecord& record, const ShownOptions& options,
                         ChartColor settingsColor) {
-    TestRecord shown = record;
-    shown.HasData = true; // a file that was read is a test on display
-    return ShownTestOf(shown, MarkersFor(options, record), options.inverted,
-                       options.color.value_or(settingsColor), options.brand);
+    DataCenter state;
+    TestSession session(state);
+    ShowWith(session, record, options, nullptr, nullptr);
+    return session.Shown(options.color.value_or(settingsColor), options.inverted, options.brand);
 }
 
 QString ReadTestFor(const QString& path, TestRecord& record, bool force) {

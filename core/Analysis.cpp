@@ -58,6 +58,16 @@ TransitionMarkers StartMarkers(const TestParams& params) {
     return markers;
 }
 
+std::pair<int, int> DragLimits(const std::array<int, 4>& t, int j) {
+    const int lower = j == 1 ? 0 : t[j - 2];
+    const int upper = j == 4 ? kSampleCount : t[j];
+    return {lower, upper};
+}
+
+bool MarkersInOrder(const std::array<int, 4>& t) {
+    return 0 <= t[0] && t[0] <= t[1] && t[1] <= t[2] && t[2] <= t[3] && t[3] <= kSampleCount;
+}
+
 qint32 IntervalMean(const TestRecord& record, int phase, int a, int b) {
     // Indices outside 1..2688 read 0 (SampleAt), so only the overlap adds to the sum.
     const Wave& wave = record.WaveOf(phase);

@@ -3,6 +3,7 @@
 #include "TestRecord.h"
 
 #include <array>
+#include <utility>
 
 // Four sample indices t1..t4 (0..2688) per phase; a phase whose markers are
 // not placed reads 0 for all four.
@@ -34,6 +35,11 @@ std::array<bool, 3> DrawnPhases(quint8 switchType, quint8 testMode);
 
 // Where a redraw puts the markers: start positions on drawn phases, 0 elsewhere.
 TransitionMarkers StartMarkers(const TestParams& params);
+
+// The range (both ends included) marker tj (j = 1..4) of one phase may move in.
+std::pair<int, int> DragLimits(const std::array<int, 4>& phaseMarkers, int j);
+// t1 <= t2 <= t3 <= t4 within 0..kSampleCount: four markers a phase can hold.
+bool MarkersInOrder(const std::array<int, 4>& phaseMarkers);
 
 // Mean of the samples a..b, both included, rounded halves to even; an
 // empty range (b < a) sums to 0 over a count of |b - a + 1|, at least 1.

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "CampaignInputs.h"
 #include "SummaryReport.h"
-#include "TestToJudge.h"
 
 #include <QDialog>
 #include <functional>
@@ -12,15 +12,6 @@ class QPushButton;
 class QTabWidget;
 class QTableWidget;
 class SummaryPlots;
-
-// The tests of these .cty files and folders (searched through, each real
-// folder once), with the markers `kept` gives by id; the names of those that
-// cannot be read go to `refused`, the folders skipped as walked already (a
-// link back up) to `skipped`.
-QList<TestToPrepare>
-ReadTestsOf(const QStringList& paths,
-            const std::function<std::optional<TransitionMarkers>(const QString& id)>& kept,
-            QStringList* refused, QStringList* skipped = nullptr);
 
 // "汇总": a campaign of taps judged, a row per test (up first, then down, by
 // tap), each failing value marked with its rule in a tool tip, the plots of

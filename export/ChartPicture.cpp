@@ -64,11 +64,7 @@ QImage DrawChartPicture(const ShownTest& shown) {
     chart.SetBackgroundColor(QColor(shown.color.r, shown.color.g, shown.color.b));
     chart.SetInverted(shown.inverted);
     if (shown.record.HasData) {
-        chart.RedrawChart(shown.record);
-        for (int p = 0; p < 3; ++p)
-            if (!chart.Series(p)->data()->isEmpty())
-                for (int j = 1; j <= 4; ++j)
-                    chart.PlaceMarker(MarkerNumber(kPhaseA + p, j), shown.markers.phase[p][j - 1]);
+        chart.RedrawChart(shown.record, shown.markers);
     }
     chart.RelayRuler(MaxSample(shown.record));
     chart.replot(QCustomPlot::rpImmediateRefresh);

@@ -7,6 +7,7 @@
 #include "SerialFront.h"
 #include "TQRMain.h"
 #include "TestFile.h"
+#include "TestSession.h"
 #include "UDataCenter.h"
 #include "UDlgPreview.h"
 #include "UMain.h"
@@ -64,7 +65,7 @@ void BM_DragStep(benchmark::State& state) {
         QCoreApplication::sendEvent(chart, &move);
         Settle(window);
     }
-    if (chart->MarkerIndex(MarkerNumber(kPhaseB, 3)) == 300)
+    if (window.Session().Markers().Value().phase[1][2] == 300)
         state.SkipWithError("the marker did not follow the pointer");
 }
 BENCHMARK(BM_DragStep)->Unit(benchmark::kMicrosecond);

@@ -47,20 +47,20 @@ QString WriteTapChange(const QString& path) {
 } // namespace
 
 TEST_F(MainWindowTest, OpenedAndSavedTestsAreKeptOnce) {
-    ASSERT_TRUE(window->TestArchive());
+    ASSERT_TRUE(window->Session().TestArchive());
     answer = WriteTest("t.cty");
     window->BtnOpen->click();
     window->BtnOpen->click();
     const QString id = TestId(Bytes(answer));
-    EXPECT_EQ(window->ShownTestId(), id);
-    QList<ArchivedTest> kept = window->TestArchive()->List({});
+    EXPECT_EQ(window->Session().ShownId(), id);
+    QList<ArchivedTest> kept = window->Session().TestArchive()->List({});
     ASSERT_EQ(kept.size(), 1);
     EXPECT_EQ(kept[0].source, u"file");
     EXPECT_EQ(kept[0].file, QFileInfo(answer).absoluteFilePath());
 
     answer = FilePath("copy.cty");
     window->BtnSave->click();
-    kept = window->TestArchive()->List({});
+    kept = window->Session().TestArchive()->List({});
     ASSERT_EQ(kept.size(), 1) << "the same bytes: the same test";
     EXPECT_EQ(kept[0].file, QFileInfo(answer).absoluteFilePath()) << "seen last there";
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
@@ -69,14 +69,15 @@ TEST_F(MainWindowTest, OpenedAndSavedTestsAreKeptOnce) {
 TEST_F(MainWindowTest, MovedMarkersAreKeptAndComeBack) {
     answer = WriteTapChange(FilePath("t.cty"));
     window->BtnOpen->click();
-    ASSERT_FALSE(window->ShownTestId().isEmpty());
-    const QString id = window->ShownTestId();
+    ASSERT_FALSE(window->Session().ShownId().isEmpty());
+    const QString id = window->Session().ShownId();
     QTest::keyClick(window.get(), Qt::Key_M, Qt::ControlModifier); // 自动定位
-    const TransitionMarkers placed = window->ChartA->Markers();
+    const TransitionMarkers placed = window->Session().Markers().Value();
     ASSERT_NE(placed.phase[0], (std::array<int, 4>{100, 200, 300, 400}));
-    EXPECT_FALSE(window->TestArchive()->LatestMarkers(id)) << "kept after a second of quiet";
+    EXPECT_FALSE(window->Session().TestArchive()->LatestMarkers(id))
+        << "kept after a second of quiet";
     QTest::qWait(1300);
-    const auto kept = window->TestArchive()->LatestMarkers(id);
+    const auto kept = window->Session().TestArchive()->LatestMarkers(id);
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->markers, placed);
     EXPECT_EQ(kept->how, u"auto");
@@ -84,12 +85,14 @@ TEST_F(MainWindowTest, MovedMarkersAreKeptAndComeBack) {
     // Opened again the markers start where they always start; Ctrl+R puts
     // the kept ones back.
     window->BtnOpen->click();
-    EXPECT_EQ(window->ChartA->Markers().phase[0], (std::array<int, 4>{100, 200, 300, 400}));
+    EXPECT_EQ(window->Session().Markers().Value().phase[0],
+              (std::array<int, 4>{100, 200, 300, 400}));
     QTest::keyClick(window.get(), Qt::Key_R, Qt::ControlModifier);
-    EXPECT_EQ(window->ChartA->Markers(), placed);
+    EXPECT_EQ(window->Session().Markers().Value(), placed);
     EXPECT_EQ(window->StatusPanels[1]->text(), u"已恢复标记");
     QTest::qWait(1300);
-    EXPECT_EQ(window->TestArchive()->History(id)->size(), 3) << "restoring is no new move";
+    EXPECT_EQ(window->Session().TestArchive()->History(id)->size(), 3)
+        << "restoring is no new move";
 
     // A pending move is kept when the window goes.
     window->BtnAutoMarkers->click();
@@ -104,10 +107,10 @@ TEST_F(MainWindowTest, MovedMarkersAreKeptAndComeBack) {
 TEST_F(MainWindowTest, TheArchiveWindowOpensATestWithItsMarkers) {
     answer = WriteTest("t.cty");
     window->BtnOpen->click();
-    const QString id = window->ShownTestId();
-    TransitionMarkers marks = window->ChartA->Markers();
+    const QString id = window->Session().ShownId();
+    TransitionMarkers marks = window->Session().Markers().Value();
     marks.phase[0] = {40, 250, 350, 500};
-    ASSERT_TRUE(window->TestArchive()->AddMarkers(id, marks, QStringLiteral("hand")));
+    ASSERT_TRUE(window->Session().TestArchive()->AddMarkers(id, marks, QStringLiteral("hand")));
     // Another test on display, then the archive's.
     answer = WriteTest("other.cty", 1, 0);
     window->BtnOpen->click();
@@ -118,11 +121,12 @@ TEST_F(MainWindowTest, TheArchiveWindowOpensATestWithItsMarkers) {
     ASSERT_EQ(archiveWindow->Model().rowCount(), 2);
     KeepScreenshot(archiveWindow, "archive-window.png");
     EXPECT_TRUE(window->OpenArchivedTest(id, true));
-    EXPECT_EQ(window->ChartA->Markers(), marks);
+    EXPECT_EQ(window->Session().Markers().Value(), marks);
     KeepScreenshot(window.get(), "main-restored.png");
     EXPECT_EQ(Box("EdtAT1"), u"21.0");
     EXPECT_TRUE(window->OpenArchivedTest(id, false));
-    EXPECT_EQ(window->ChartA->Markers().phase[0], (std::array<int, 4>{100, 200, 300, 400}));
+    EXPECT_EQ(window->Session().Markers().Value().phase[0],
+              (std::array<int, 4>{100, 200, 300, 400}));
     EXPECT_TRUE(Record().HasData);
 }
 
@@ -140,7 +144,7 @@ protected:
 };
 
 TEST_F(BrokenArchiveTest, SaysSoOnceAndGetsOutOfTheWay) {
-    EXPECT_FALSE(window->TestArchive());
+    EXPECT_FALSE(window->Session().TestArchive());
     const QLabel* trouble = window->findChild<QLabel*>(QStringLiteral("LblArchive"));
     ASSERT_TRUE(trouble);
     EXPECT_TRUE(trouble->toolTip().startsWith(u"测试档案不可用："))
@@ -157,7 +161,7 @@ TEST_F(BrokenArchiveTest, SaysSoOnceAndGetsOutOfTheWay) {
 
 // The archive's trouble and "设备已断开！" are both there to read.
 TEST_F(BrokenArchiveTest, ItsTroubleStandsBesideTheLinkState) {
-    ASSERT_FALSE(window->TestArchive());
+    ASSERT_FALSE(window->Session().TestArchive());
     QLabel* link = window->StatusPanels[0];
     auto* mark = window->findChild<QLabel*>(QStringLiteral("LblArchive"));
     ASSERT_TRUE(mark);
@@ -177,16 +181,16 @@ TEST_F(BrokenArchiveTest, ItsTroubleStandsBesideTheLinkState) {
 TEST_F(MainWindowTest, TheRestoreChoiceOpensWithTheKeptMarkers) {
     answer = WriteTapChange(FilePath("t.cty"));
     window->BtnOpen->click();
-    TransitionMarkers marks = window->ChartA->Markers();
+    TransitionMarkers marks = window->Session().Markers().Value();
     marks.phase[1] = {480, 610, 650, 700};
-    ASSERT_TRUE(
-        window->TestArchive()->AddMarkers(window->ShownTestId(), marks, QStringLiteral("hand")));
+    ASSERT_TRUE(window->Session().TestArchive()->AddMarkers(window->Session().ShownId(), marks,
+                                                            QStringLiteral("hand")));
     window->BtnArchive->click();
     auto* archiveWindow = window->findChild<TFrmArchive*>();
     ASSERT_TRUE(archiveWindow);
     archiveWindow->cbRestore->setChecked(true);
     window->BtnOpen->click();
-    EXPECT_EQ(window->ChartA->Markers(), marks);
+    EXPECT_EQ(window->Session().Markers().Value(), marks);
     // Kept in the settings file, in a section of its own.
     window.reset();
     QFile settings(FilePath("SystemFile.ini"));
@@ -206,7 +210,10 @@ TEST_F(MainWindowTest, TheSummaryOfArchivedTapsMarksTheFaultyOne) {
             const auto samples = CampaignSamples(1, phase, k, faults);
             std::copy(samples.begin(), samples.end(), r.WaveOf(phase).begin());
         }
-        ASSERT_EQ(window->TestArchive()->Add(EncodeTestFile(r), TestSource::History, {}).outcome,
+        ASSERT_EQ(window->Session()
+                      .TestArchive()
+                      ->Add(EncodeTestFile(r), TestSource::History, {})
+                      .outcome,
                   AddOutcome::Added);
     }
     window->BtnArchive->click();
@@ -231,14 +238,14 @@ TEST_F(MainWindowTest, TheSummaryOfArchivedTapsMarksTheFaultyOne) {
     EXPECT_FALSE(summary->BtnExportClick(FilePath("s.txt")));
     EXPECT_EQ(messages.size(), 1);
     emit summary->Grid->cellDoubleClicked(4, 0);
-    EXPECT_EQ(window->ShownTestId(), summary->Pages().campaign.tests[4].id);
+    EXPECT_EQ(window->Session().ShownId(), summary->Pages().campaign.tests[4].id);
     EXPECT_EQ(window->cbTestStep->currentIndex(), 9);
 }
 
 // A baseline: marked in the archive window, compared in the summary (and
 // chosen again there), drawn under the shown test and judged in the status bar.
 TEST_F(MainWindowTest, ABaselineIsMarkedComparedAndDrawnUnderTheShownTest) {
-    Archive& archive = *window->TestArchive();
+    Archive& archive = *window->Session().TestArchive();
     const QString sound = archive.Add(EncodeTestFile(CampaignTap(1, 5)), TestSource::File, {}).id;
     window->BtnArchive->click();
     auto* archiveWindow = window->findChild<TFrmArchive*>();
@@ -290,7 +297,7 @@ TEST_F(MainWindowTest, ABaselineIsMarkedComparedAndDrawnUnderTheShownTest) {
     // The slow tap in the main window against the archive's baseline of its step.
     emit summary->Grid->cellDoubleClicked(4, 0);
     window->BtnAutoMarkers->click();
-    ASSERT_TRUE(window->CompareWithArchivedBaseline());
+    ASSERT_TRUE(window->Session().CompareWithArchive());
     EXPECT_TRUE(window->LblBaseline->isVisibleTo(window.get()));
     EXPECT_TRUE(
         window->LblBaseline->property("verdict").toString().startsWith(u"与基准不同：B相 T2"))
@@ -318,7 +325,7 @@ TEST_F(MainWindowTest, ABaselineIsMarkedComparedAndDrawnUnderTheShownTest) {
     EXPECT_TRUE(window->LblBaseline->property("verdict").toString().startsWith(u"与基准不同"))
         << "back on 4 -> 5, its baseline again";
     EXPECT_EQ(window->ResultBoxes[0]->text(), resultsBefore) << "the results are the test's own";
-    window->EndBaselineComparison();
+    window->Session().EndComparison();
     EXPECT_FALSE(window->LblBaseline->isVisibleTo(window.get()));
     EXPECT_TRUE(window->ChartA->BaselineSeries(0)->data()->isEmpty());
 
@@ -327,9 +334,9 @@ TEST_F(MainWindowTest, ABaselineIsMarkedComparedAndDrawnUnderTheShownTest) {
     ASSERT_TRUE(WriteTestFile(FilePath("tap.cty"), CampaignTap(3, 5)));
     ASSERT_TRUE(window->OpenTestFile(FilePath("tap.cty")));
     window->BtnAutoMarkers->click();
-    ASSERT_TRUE(window->CompareWithBaselineFile(FilePath("base.cty")));
+    ASSERT_TRUE(window->Session().CompareWithFile(FilePath("base.cty")));
     EXPECT_EQ(window->LblBaseline->property("verdict").toString(), u"与基准一致");
-    EXPECT_FALSE(window->CompareWithBaselineFile(FilePath("none.cty")));
+    EXPECT_FALSE(window->Session().CompareWithFile(FilePath("none.cty")));
 }
 
 // "汇总文件夹": the tests of a folder, a baseline read from another.

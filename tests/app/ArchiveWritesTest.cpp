@@ -77,12 +77,12 @@ TEST_F(MainWindowTest, MarkersMovedWhileTheArchiveIsLockedReachItLater) {
         if (c.testToo)
             lock.emplace(FilePath("archive.sqlite"));
         ASSERT_TRUE(window->OpenTestFile(FilePath("t.cty")));
-        EXPECT_EQ(window->ShownTestId(), id);
+        EXPECT_EQ(window->Session().ShownId(), id);
         if (!c.testToo)
             lock.emplace(FilePath("archive.sqlite"));
         ASSERT_TRUE(lock->Locked());
         window->BtnAutoMarkers->click(); // 自动定位
-        const TransitionMarkers placed = window->ChartA->Markers();
+        const TransitionMarkers placed = window->Session().Markers().Value();
         ASSERT_NE(placed.phase[0], (std::array<int, 4>{100, 200, 300, 400}));
         QElapsedTimer clock;
         clock.start();
@@ -170,12 +170,12 @@ TEST(PendingWrites, WaitInOrderWithinABound) {
 TEST_F(MainWindowTest, MarkersMovedJustBeforeAnotherTestAreKeptForTheirOwn) {
     ASSERT_TRUE(WriteTestFile(FilePath("a.cty"), CampaignTap(1, 4)));
     ASSERT_TRUE(window->OpenTestFile(FilePath("a.cty")));
-    const QString id = window->ShownTestId();
+    const QString id = window->Session().ShownId();
     window->BtnAutoMarkers->click();
-    const TransitionMarkers placed = window->ChartA->Markers();
+    const TransitionMarkers placed = window->Session().Markers().Value();
     ASSERT_NE(placed.phase[0], (std::array<int, 4>{100, 200, 300, 400}));
     ASSERT_TRUE(window->OpenTestFile(WriteTest("b.cty")));
-    const auto kept = window->TestArchive()->LatestMarkers(id);
+    const auto kept = window->Session().TestArchive()->LatestMarkers(id);
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->markers, placed);
 }
@@ -183,7 +183,7 @@ TEST_F(MainWindowTest, MarkersMovedJustBeforeAnotherTestAreKeptForTheirOwn) {
 // A phase nobody kept is placed by the finder, in the summary of archived
 // tests, of a folder, and in the archive's baselines.
 TEST_F(MainWindowTest, APhaseNobodyKeptIsPlacedByTheFinder) {
-    Archive& archive = *window->TestArchive();
+    Archive& archive = *window->Session().TestArchive();
     const TestRecord tap = CampaignTap(1, 5);
     const QByteArray bytes = EncodeTestFile(tap);
     const QString id = archive.Add(bytes, TestSource::File, {}).id;
@@ -219,7 +219,7 @@ TEST_F(MainWindowTest, APhaseNobodyKeptIsPlacedByTheFinder) {
     {
         SCOPED_TRACE("the archive's baselines");
         const QList<TestToJudge> baselines =
-            window->ArchivedBaselines({}, QStringLiteral("北郊站"));
+            window->Session().ArchivedBaselines({}, QStringLiteral("北郊站"));
         ASSERT_EQ(baselines.size(), 1);
         EXPECT_EQ(baselines[0].markers.phase[0], kept.phase[0]);
         EXPECT_EQ(baselines[0].found, (std::array<bool, 3>{true, true, true}));

@@ -34,11 +34,12 @@ TEST_F(MainWindowTest, AutoMarkersPlaceTheDrawnPhasesAndTheResultsFollow) {
 
     answer = WriteTransition(FilePath("t.cty"));
     window->BtnOpen->click();
-    ASSERT_EQ(window->ChartA->Markers().phase[0], (std::array<int, 4>{100, 200, 300, 400}));
+    ASSERT_EQ(window->Session().Markers().Value().phase[0],
+              (std::array<int, 4>{100, 200, 300, 400}));
     EXPECT_TRUE(window->BtnAutoMarkers->isVisible());
     // Ctrl+M is the button.
     QTest::keyClick(window.get(), Qt::Key_M, Qt::ControlModifier);
-    const TransitionMarkers m = window->ChartA->Markers();
+    const TransitionMarkers m = window->Session().Markers().Value();
     EXPECT_EQ(m.phase[0], (std::array<int, 4>{500, 600, 640, 720}));
     EXPECT_EQ(m.phase[1], (std::array<int, 4>{})) << "B is not drawn: nothing placed";
     EXPECT_EQ(m.phase[2], (std::array<int, 4>{100, 200, 300, 400})) << "C has no transition";
@@ -53,6 +54,7 @@ TEST_F(MainWindowTest, AutoMarkersPlaceTheDrawnPhasesAndTheResultsFollow) {
 
     // A redraw still puts them back where they start.
     window->cbInverted->click();
-    EXPECT_EQ(window->ChartA->Markers().phase[0], (std::array<int, 4>{100, 200, 300, 400}));
+    EXPECT_EQ(window->Session().Markers().Value().phase[0],
+              (std::array<int, 4>{100, 200, 300, 400}));
     EXPECT_TRUE(messages.isEmpty());
 }

@@ -37,6 +37,12 @@ protected:
         QCursor::setPos(chart->mapToGlobal(local));
         QTest::mouseMove(chart, local);
     }
+    // Where the chart draws marker k (1..12), as a sample index; 0 when not drawn.
+    int DrawnAt(int k) const {
+        const auto data = window->ChartA->MarkerSeries(k)->data();
+        return data->isEmpty() ? 0 : IndexAtTime(data->constBegin()->key);
+    }
+
     // Fine pixels: a tenth of a millisecond is several pixels wide.
     void ZoomAround(double ms) {
         window->ChartA->xAxis->setRange(ms - 5, ms + 5);
@@ -61,16 +67,19 @@ TEST_F(CursorTest, RampFillsItsBandAndInversionMovesItAndTheMarkers) {
     EXPECT_DOUBLE_EQ(Points(chart->Series(2)).front().second, 25);
     EXPECT_DOUBLE_EQ(Points(chart->Series(2)).back().second, 25);
     EXPECT_TRUE(chart->Series(1)->data()->isEmpty());
-    EXPECT_EQ(chart->Markers().phase[1], (std::array<int, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(window->Session().Markers().Value().phase[1], (std::array<int, 4>{0, 0, 0, 0}));
+    EXPECT_TRUE(chart->MarkerSeries(MarkerNumber(kPhaseB, 1))->data()->isEmpty());
 
     Record().HasData = true;
-    chart->PlaceMarker(1, 777);
+    ASSERT_TRUE(window->Session().MoveMarker(0, 0, 77));
     window->cbInverted->click();
     a = Points(chart->Series(0));
     EXPECT_DOUBLE_EQ(a.front().second, 25);
     EXPECT_DOUBLE_EQ(a.back().second, 35);
     EXPECT_FALSE(chart->yAxis->rangeReversed());
-    EXPECT_EQ(chart->Markers().phase[0], (std::array<int, 4>{100, 200, 300, 400}));
+    EXPECT_EQ(window->Session().Markers().Value().phase[0],
+              (std::array<int, 4>{100, 200, 300, 400}));
+    EXPECT_EQ(DrawnAt(1), 100);
     EXPECT_EQ(Box("EdtAT1"), u"10.0") << "results follow the markers back";
     window->cbInverted->click();
     EXPECT_TRUE(chart->yAxis->rangeReversed());
@@ -89,27 +98,25 @@ TEST_F(CursorTest, InversionWithoutATestRedrawsTheEmptyChart) {
     ASSERT_EQ(a.size(), 2688u);
     EXPECT_DOUBLE_EQ(a.front().second, 1);
     EXPECT_DOUBLE_EQ(a.back().second, 1);
-    EXPECT_EQ(chart->Markers().phase[0], (std::array<int, 4>{100, 200, 300, 400}));
+    EXPECT_EQ(window->Session().Markers().Value().phase[0],
+              (std::array<int, 4>{100, 200, 300, 400}));
+    EXPECT_EQ(DrawnAt(4), 400);
     EXPECT_FALSE(Record().HasData);
     EXPECT_TRUE(Box("EdtAT1").isEmpty()) << "no results without a test";
     window->ChartA->replot();
     KeepScreenshot(window.get(), "main-inverted-without-test.png");
 }
 
-TEST_F(CursorTest, PlaceMarkerDrawsAcrossItsBandOnly) {
+TEST_F(CursorTest, AMarkerIsDrawnAcrossItsBandOnly) {
+    OpenTest();
     TWaveChart* chart = window->ChartA;
-    chart->PlaceMarker(6, 1234);
+    ASSERT_TRUE(window->Session().PlaceMarkers(1, {100, 1234, 1500, 2000}));
     const auto points = Points(chart->MarkerSeries(6));
     ASSERT_EQ(points.size(), 2u);
     EXPECT_DOUBLE_EQ(points[0].first, 123.4);
     EXPECT_DOUBLE_EQ(points[0].second, 13);
     EXPECT_DOUBLE_EQ(points[1].first, 123.4);
     EXPECT_DOUBLE_EQ(points[1].second, 23);
-    EXPECT_EQ(chart->MarkerIndex(6), 1234);
-    const TransitionMarkers before = chart->Markers();
-    chart->PlaceMarker(0, 100);
-    chart->PlaceMarker(13, 100);
-    EXPECT_EQ(chart->Markers(), before);
     EXPECT_EQ(chart->MarkerSeries(6)->pen().style(), Qt::DotLine);
     EXPECT_EQ(chart->MarkerSeries(6)->pen().color(), QColor(0, 0, 255));
 }
@@ -139,10 +146,7 @@ TEST_F(CursorTest, ReadOutShowsTheSamplesUnderThePointer) {
 TEST_F(CursorTest, AChosenMarkerFollowsThePointerBetweenItsNeighbours) {
     OpenTest();
     TWaveChart* chart = window->ChartA;
-    chart->PlaceMarker(MarkerNumber(kPhaseB, 1), 300);
-    chart->PlaceMarker(MarkerNumber(kPhaseB, 3), 500);
-    chart->PlaceMarker(MarkerNumber(kPhaseB, 2), 400);
-    chart->PlaceMarker(MarkerNumber(kPhaseB, 4), 600);
+    ASSERT_TRUE(window->Session().PlaceMarkers(1, {300, 400, 500, 600}));
     window->sbbt->click();
     EXPECT_FALSE(window->SBat->isChecked());
     window->RGT->button(1)->click(); // t2
@@ -157,10 +161,10 @@ TEST_F(CursorTest, AChosenMarkerFollowsThePointerBetweenItsNeighbours) {
         ZoomAround(s.ms);
         MoveTo(s.ms);
         EXPECT_EQ(window->EdtMouseTime->text(), FixedText(qint64(s.ms * 10), 1));
-        EXPECT_EQ(chart->MarkerIndex(MarkerNumber(kPhaseB, 2)), s.t2) << s.ms;
+        EXPECT_EQ(DrawnAt(MarkerNumber(kPhaseB, 2)), s.t2) << s.ms;
         EXPECT_EQ(Box("EdtBT1"), FixedText(s.t2 - 300, 1)) << s.ms;
     }
-    EXPECT_EQ(chart->MarkerIndex(MarkerNumber(kPhaseA, 2)), 200) << "other phases stay";
+    EXPECT_EQ(DrawnAt(MarkerNumber(kPhaseA, 2)), 200) << "other phases stay";
 
     // A left click fixes the marker: no marker chosen, no more dragging.
     QTest::mouseClick(chart, Qt::LeftButton, {}, QPoint(chart->width() / 2, chart->height() / 2));
@@ -175,7 +179,7 @@ TEST_F(CursorTest, AChosenMarkerFollowsThePointerBetweenItsNeighbours) {
     EXPECT_FALSE(window->PanButtonDown());
     ZoomAround(42.0);
     MoveTo(42.0);
-    EXPECT_EQ(chart->MarkerIndex(MarkerNumber(kPhaseB, 2)), 500) << "no marker chosen";
+    EXPECT_EQ(DrawnAt(MarkerNumber(kPhaseB, 2)), 500) << "no marker chosen";
 
     // Clicking the phase that is down releases it: no phase, no dragging of any marker.
     window->RGT->button(1)->click();
@@ -183,7 +187,7 @@ TEST_F(CursorTest, AChosenMarkerFollowsThePointerBetweenItsNeighbours) {
     QApplication::processEvents();
     EXPECT_FALSE(window->sbbt->isChecked());
     MoveTo(41.0);
-    EXPECT_EQ(chart->MarkerIndex(MarkerNumber(kPhaseB, 2)), 500);
+    EXPECT_EQ(DrawnAt(MarkerNumber(kPhaseB, 2)), 500);
 }
 
 TEST_F(CursorTest, ArrowKeysNudgeThePointerAndTheWheelDoesNothing) {

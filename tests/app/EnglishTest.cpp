@@ -139,7 +139,7 @@ TEST(Language, ChineseIsTheProgramsOwnAndComesBack) {
 
 TEST_F(EnglishWindow, NoChineseReachesTheWindowItsDialogsAndWhatItWrites) {
     // A campaign whose own texts are ASCII; one tap slow, so findings are said.
-    Archive& archive = *window->TestArchive();
+    Archive& archive = *window->Session().TestArchive();
     const QList<SimCampaignFault> faults = {{SimCampaignFault::SlowPhase, 5, 2}};
     QStringList ids;
     for (int k = 1; k <= kSimCampaignTests; ++k) {
@@ -159,7 +159,7 @@ TEST_F(EnglishWindow, NoChineseReachesTheWindowItsDialogsAndWhatItWrites) {
 
     window->OpenArchivedTest(ids[4], false);
     window->BtnAutoMarkers->click();
-    window->CompareWithArchivedBaseline(); // none marked: said so
+    window->Session().CompareWithArchive(); // none marked: said so
     EXPECT_TRUE(ChineseIn(window.get()).isEmpty())
         << ChineseIn(window.get()).join(u'\n').toStdString();
     KeepScreenshot(window.get(), "english-window.png");
@@ -237,14 +237,14 @@ TEST_F(EnglishWindow, TheConflictMarkAndItsPickAreEnglish) {
     ASSERT_TRUE(other);
     TransitionMarkers m;
     m.phase[0] = {500, 600, 650, 720};
-    for (Archive* a : {window->TestArchive(), other.get()}) {
+    for (Archive* a : {window->Session().TestArchive(), other.get()}) {
         const QString id = a->Add(bytes, TestSource::File, {}).id;
         ASSERT_TRUE(a->Annotate(
             id, {{}, a == other.get() ? QStringLiteral("R-2") : QStringLiteral("R-1"), {}}));
         m.phase[0][0] += 10;
         ASSERT_TRUE(a->AddMarkers(id, m, QStringLiteral("hand")));
     }
-    ASSERT_TRUE(CopyArchive(*other, *window->TestArchive(), {}).ok);
+    ASSERT_TRUE(CopyArchive(*other, *window->Session().TestArchive(), {}).ok);
     window->BtnArchive->click();
     auto* archiveWindow = window->findChild<TFrmArchive*>();
     ASSERT_TRUE(archiveWindow);

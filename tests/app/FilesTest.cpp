@@ -35,7 +35,8 @@ TEST_F(MainWindowTest, OpenShowsTheTestLockedWithResults) {
     for (const auto& [name, text] : shown)
         EXPECT_EQ(Box(name), QLatin1String(text)) << name;
     EXPECT_TRUE(window->ChartA->Series(1)->data()->isEmpty());
-    EXPECT_EQ(window->ChartA->Markers().phase[2], (std::array<int, 4>{100, 200, 300, 400}));
+    EXPECT_EQ(window->Session().Markers().Value().phase[2],
+              (std::array<int, 4>{100, 200, 300, 400}));
     EXPECT_TRUE(messages.isEmpty());
 }
 

@@ -4,6 +4,7 @@
 #include "Message.h"
 #include "SimCampaign.h"
 #include "TestFile.h"
+#include "TestSession.h"
 #include "UDataCenter.h"
 #include "UMain.h"
 #include "WaveChart.h"

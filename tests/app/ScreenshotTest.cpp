@@ -27,9 +27,7 @@ TEST_F(MainWindowTest, TheWindowShowsTheWaveformsInTheirColours) {
 
     answer = WriteTest("t.cty");
     window->BtnOpen->click();
-    window->ChartA->PlaceMarker(MarkerNumber(kPhaseB, 1), 50);
-    window->ChartA->PlaceMarker(MarkerNumber(kPhaseB, 2), 250);
-    window->ShowResults();
+    window->Session().PlaceMarkers(1, {50, 250, 300, 400});
     window->ChartA->replot();
     const QImage shown = KeepScreenshot(window.get(), "main-test.png");
     EXPECT_GT(CountColor(shown, chartArea, QColor(255, 255, 0)), 200) << "phase A in yellow";

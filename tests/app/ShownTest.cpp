@@ -27,9 +27,7 @@ TEST_F(MainWindowTest, TheWindowShowsWhatAFileGivesTheCommandLine) {
         window->BtnOpen->click();
         if (window->cbInverted->isChecked() != c.inverted)
             window->cbInverted->click();
-        for (int j = 0; j < 4; ++j)
-            window->ChartA->PlaceMarker(MarkerNumber(kPhaseA, j + 1), c.markerA[j]);
-        window->ShowResults();
+        window->Session().PlaceMarkers(0, c.markerA);
 
         TestRecord fromFile;
         ASSERT_EQ(LoadTestFile(answer, fromFile), TestFileError::None);
@@ -43,6 +41,8 @@ TEST_F(MainWindowTest, TheWindowShowsWhatAFileGivesTheCommandLine) {
         EXPECT_EQ(shown.markers, expected.markers);
         EXPECT_EQ(shown.record, expected.record);
         EXPECT_EQ(shown, expected);
+        EXPECT_EQ(window->Session().Shown({10, 192, 192}, c.inverted, 2), shown)
+            << "the command line copies what the window shows";
     }
     EXPECT_TRUE(messages.isEmpty());
 }

@@ -77,9 +77,9 @@ TEST_F(MainWindowTest, MarkersMovedJustBeforeASignalAreKept) {
         tap.params.iTestStep = 17;
         ASSERT_TRUE(WriteTestFile(test, tap));
         ASSERT_TRUE(window->OpenTestFile(test));
-        const QString id = window->ShownTestId();
+        const QString id = window->Session().ShownId();
         window->BtnAutoMarkers->click(); // 自动定位
-        const TransitionMarkers placed = window->ChartA->Markers();
+        const TransitionMarkers placed = window->Session().Markers().Value();
         ASSERT_NE(placed.phase[0], (std::array<int, 4>{100, 200, 300, 400}));
         std::raise(signal);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 5000));

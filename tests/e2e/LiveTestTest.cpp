@@ -12,6 +12,7 @@
 #include "SiBridge.h"
 #include "SimWaveform.h"
 #include "TestFile.h"
+#include "TestSession.h"
 #include "UDataCenter.h"
 #include "UDlgCharge.h"
 #include "UDlgHistoryIndex.h"
@@ -97,7 +98,7 @@ protected:
         EXPECT_EQ(window->MemoTime->toPlainText(), r.strTestTime.Text());
         EXPECT_FALSE(window->ResultBoxes[0]->text().isEmpty());
         EXPECT_EQ(window->ChartA->Series(0)->data()->size(), 2688);
-        EXPECT_EQ(window->ChartA->MarkerIndex(1), 100);
+        EXPECT_EQ(window->Session().Markers().Value().phase[0][0], 100);
         EXPECT_FALSE(window->BtnTest->isEnabled()) << "locked until a new test";
     }
 
@@ -146,11 +147,12 @@ TEST_F(LiveRoad, TimedChargeAndATriggerOnTheThirdPoll) {
     EXPECT_EQ(requests[requests.size() - 5].HexText(), u"FA 01 00 00 00 00 00 00");
     EXPECT_EQ(requests[requests.size() - 2].HexText(), u"FA 04 00 00 00 00 00 00");
     // Kept without a word, as it arrived.
-    ASSERT_TRUE(window->TestArchive());
-    const QList<ArchivedTest> kept = window->TestArchive()->List({});
+    ASSERT_TRUE(window->Session().TestArchive());
+    const QList<ArchivedTest> kept = window->Session().TestArchive()->List({});
     ASSERT_EQ(kept.size(), 1);
     EXPECT_EQ(kept[0].source, u"live");
-    EXPECT_EQ(window->TestArchive()->Bytes(kept[0].id), EncodeTestFile(UDataCenter().record));
+    EXPECT_EQ(window->Session().TestArchive()->Bytes(kept[0].id),
+              EncodeTestFile(UDataCenter().record));
 }
 
 TEST_F(LiveRoad, ManualChargeEndedByTheOperator) {
@@ -265,7 +267,7 @@ TEST_F(LiveRoad, AStoredTestUploadedFromTheHistory) {
     EXPECT_EQ(window->MemoTime->toPlainText(), r.strTestTime.Text());
     EXPECT_FALSE(window->ResultBoxes[0]->text().isEmpty());
     EXPECT_TRUE(messages.isEmpty());
-    const QList<ArchivedTest> kept = window->TestArchive()->List({});
+    const QList<ArchivedTest> kept = window->Session().TestArchive()->List({});
     ASSERT_EQ(kept.size(), 1);
     EXPECT_EQ(kept[0].source, u"history");
     EXPECT_EQ(kept[0].time, r.strTestTime.Text());

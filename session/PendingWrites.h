@@ -6,7 +6,7 @@
 #include <QList>
 #include <optional>
 
-// What the window could not write to its archive (a full disk, a file
+// What the session could not write to its archive (a full disk, a file
 // another program holds or that cannot be written), in order, until it
 // can: the tests shown, and the markers last moved on each.
 class PendingWrites {

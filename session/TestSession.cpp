@@ -1,0 +1,130 @@
+// The test on display and its markers.
+#include "TestSession.h"
+
+#include "MarkerFinder.h"
+
+#include <QTimer>
+
+TestSession::TestSession(DataCenter& state, QObject* parent)
+    : QObject(parent), record_(state.record) {
+    markersQuiet_ = new QTimer(this);
+    markersQuiet_->setSingleShot(true);
+    markersQuiet_->setInterval(1000); // one revision per second of quiet
+    connect(markersQuiet_, &QTimer::timeout, this, &TestSession::StoreMarkers);
+    retryWrites_ = new QTimer(this);
+    retryWrites_->setSingleShot(true);
+    connect(retryWrites_, &QTimer::timeout, this, &TestSession::WritePending);
+}
+
+TestSession::~TestSession() = default;
+
+void TestSession::SetParams(const TestParams& params) {
+    record_.params = params;
+}
+
+void TestSession::SetUser(const QByteArray& gbk) {
+    record_.strTestUser.Set(gbk);
+}
+
+void TestSession::SetPlace(const QByteArray& gbk) {
+    record_.strTestAdd.Set(gbk);
+}
+
+void TestSession::Enter() {
+    record_.HasData = true;
+    markers_.Reset(DrawnPhases(record_.params.iSwitchType, record_.params.iTestMode));
+}
+
+void TestSession::Show(TestSource source, const QString& path, const QByteArray& bytes) {
+    // What was moved on the test before belongs to it.
+    KeepAllNow();
+    source_ = source;
+    Enter();
+    Keep(source, path, bytes);
+    emit testShown();
+    UpdateBaseline();
+}
+
+void TestSession::Show(const TestRecord& record, TestSource source, const QString& path,
+                       const QByteArray& bytes) {
+    KeepAllNow();
+    record_ = record;
+    Show(source, path, bytes);
+}
+
+void TestSession::Clear() {
+    KeepMarkersNow();
+    shownId_.clear();
+    record_.HasData = false;
+    record_.ClearTestData();
+    markers_.Clear();
+    emit testShown();
+    UpdateBaseline();
+}
+
+void TestSession::ResetMarkers() {
+    // A move not yet kept is kept first, for the test it was made on.
+    KeepMarkersNow();
+    markers_.Reset(DrawnPhases(record_.params.iSwitchType, record_.params.iTestMode));
+    Moved();
+}
+
+bool TestSession::MoveMarker(int phase, int j, int index) {
+    if (!record_.HasData || !markers_.Move(phase, j, index))
+        return false;
+    markers_.SetHow(MarkerMove::Hand);
+    Moved();
+    MarkersMoved(MarkerMove::Hand);
+    return true;
+}
+
+FoundPlacement TestSession::PlaceFound() {
+    FoundPlacement placement;
+    if (!record_.HasData)
+        return placement;
+    placement.drawn = markers_.Drawn();
+    const auto found = FindDrawnMarkers(record_);
+    for (int p = 0; p < 3; ++p)
+        // No transition: its markers stay where they are.
+        if (found[p] && markers_.Set(p, found[p]->t)) {
+            placement.placed[p] = true;
+            placement.quality[p] = found[p]->quality;
+        }
+    if (placement.placed != std::array<bool, 3>{}) {
+        markers_.SetHow(MarkerMove::Auto);
+        MarkersMoved(MarkerMove::Auto);
+    }
+    Moved();
+    return placement;
+}
+
+bool TestSession::PlaceMarkers(int phase, const std::array<int, 4>& t) {
+    if (!record_.HasData || !markers_.Set(phase, t, true))
+        return false;
+    markers_.SetHow(MarkerMove::Hand);
+    Moved();
+    MarkersMoved(MarkerMove::Hand);
+    return true;
+}
+
+TransitionResults TestSession::Results() const {
+    return ComputeResults(markers_.Value(), record_);
+}
+
+ShownTest TestSession::Shown(ChartColor color, bool inverted, int brand) const {
+    ShownTest shown = ShownTestOf(record_, markers_.Value(), inverted, color, brand);
+    // What the archive says the test is of goes into the document.
+    if (record_.HasData)
+        if (const auto note = ShownAnnotation()) {
+            shown.device = note->device;
+            shown.report = note->report;
+        }
+    return shown;
+}
+
+void TestSession::Moved() {
+    emit markersChanged();
+    if (record_.HasData)
+        emit resultsChanged();
+    UpdateBaseline();
+}
