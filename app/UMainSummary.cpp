@@ -2,6 +2,7 @@
 #include "UMain.h"
 
 #include "Archive.h"
+#include "CampaignInputs.h"
 #include "FileNames.h"
 #include "Message.h"
 #include "SummaryWorkbook.h"
@@ -12,18 +13,6 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-
-namespace {
-
-QString MostCommon(const QStringList& names) {
-    QString best;
-    for (const QString& name : names)
-        if (best.isEmpty() || names.count(name) > names.count(best))
-            best = name;
-    return best;
-}
-
-} // namespace
 
 TFrmSummary* TFrmMain::ShowSummary(SummaryInputs inputs,
                                    std::function<void(const QString& id)> open) {
@@ -53,21 +42,20 @@ TFrmSummary* TFrmMain::SummariseArchived(const QStringList& ids) {
     Archive* archive = session_->TestArchive();
     if (!archive)
         return nullptr;
+    ArchiveFilter which;
+    which.ids = ids;
     QList<TestToPrepare> tests;
-    QStringList devices, places;
-    for (const QString& id : ids) {
-        const auto bytes = archive->Bytes(id);
-        auto record = std::make_shared<TestRecord>();
-        if (!bytes || !DecodeTestFile(*bytes, *record))
-            continue;
-        tests << TestToPrepare{record, id, {}, {}};
-        if (const auto note = archive->LatestAnnotation(id); note && !note->device.isEmpty())
-            devices << note->device;
-    }
-    WithKeptMarkers(tests);
     SummaryInputs inputs;
+    const auto collect = [&tests](TestToPrepare t) { return tests << std::move(t), true; };
+    // A read that failed is said, never judged as a smaller campaign.
+    if (!ReadArchivedTests(*archive, which, collect, &inputs.device, nullptr,
+                           [this](const QString& id) { return session_->KeptMarkersOf(id); })) {
+        ShowMessage(QCoreApplication::translate("UMainSummary", "测试档案不能读取：") +
+                        archive->Error(),
+                    MsgIcon::Warning);
+        return nullptr;
+    }
     inputs.tests = PrepareTests(tests);
-    inputs.device = MostCommon(devices);
     // The baselines the archive marks for the same tap changer, when there are some.
     const SummaryHeading heading = HeadingOf(JudgeCampaign(inputs.tests, {}), inputs.device);
     inputs.baselines = session_->ArchivedBaselines(inputs.device, heading.place);

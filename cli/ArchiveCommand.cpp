@@ -205,8 +205,11 @@ int Import(Archive& archive, const Options& o, std::FILE* out, std::FILE* err) {
                        .arg(archive.Location().Shown(), archive.Error()));
         return archive.LastFailure() == Archive::Failure::Server ? kExitServer : kExitFailed;
     }
-    QStringList refused;
-    const QStringList files = CollectTestFiles(o.operands, refused);
+    QStringList refused, skipped;
+    const QStringList files = CollectTestFiles(o.operands, refused, skipped);
+    for (const QString& line : skipped)
+        Print(err,
+              QStringLiteral("oltc-cli: skipped %1\n").arg(PrintedName(line, IsTerminal(err))));
     int added = 0, there = 0;
     for (qsizetype start = 0; start < files.size(); start += kImportBatch) {
         QList<QByteArray> tests;

@@ -28,15 +28,9 @@ QString ChargeText(quint8 index) {
     return index == 0 ? Shown(ChargeTimeItems(), 0) : Shown(ChargeTimeItems(), index) + " S";
 }
 
-QString VerdictWords(Verdict v) {
-    return v == Verdict::Pass   ? QCoreApplication::translate("ShowCommand", "合格")
-           : v == Verdict::Fail ? QCoreApplication::translate("ShowCommand", "不合格")
-                                : QCoreApplication::translate("ShowCommand", "无法判断");
-}
-
 QByteArray JudgedText(const JudgedTest& judged) {
     QString text =
-        QCoreApplication::translate("ShowCommand", "结论：%1\n").arg(VerdictWords(judged.verdict));
+        QCoreApplication::translate("ShowCommand", "结论：%1\n").arg(VerdictText(judged.verdict));
     for (const Finding& f : judged.findings)
         text += QStringLiteral("  %1\n").arg(f.text);
     return TerminalBytes(text);

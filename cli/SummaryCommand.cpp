@@ -1,6 +1,7 @@
 #include "SummaryCommand.h"
 
 #include "Archive.h"
+#include "CampaignInputs.h"
 #include "ExitCodes.h"
 #include "FileTarget.h"
 #include "Helpers.h"
@@ -171,14 +172,12 @@ public:
             judging_.wait();
     }
 
-    // A test and the markers the archive keeps for it, read from `path` (empty:
-    // from the archive, which gives its `id`); false when the summary must end.
-    bool Add(const QString& file, const QByteArray& bytes, const QString& path, QString id = {}) {
+    // A test and the markers the archive keeps for it, read from `path`;
+    // false when the summary must end.
+    bool Add(const QString& path, const QByteArray& bytes) {
         auto record = std::make_shared<TestRecord>();
         DecodeTestFile(bytes, *record);
-        if (id.isEmpty())
-            id = TestId(bytes);
-        places.insert(id, path);
+        const QString id = TestId(bytes);
         std::optional<TransitionMarkers> kept;
         std::array<bool, 3> keptPhases{};
         if (Archive* archive = archive_.Get()) {
@@ -190,10 +189,15 @@ public:
                 keptPhases = latest->kept;
             }
         }
-        batch_ << TestToPrepare{record, id, file, kept, keptPhases};
+        Take({record, id, path, kept, keptPhases}, path);
+        return true;
+    }
+    // A test read already, from `path` (empty: from the archive).
+    void Take(TestToPrepare test, const QString& path) {
+        places.insert(test.id, path);
+        batch_ << std::move(test);
         if (batch_.size() >= kBatch)
             Flush();
-        return true;
     }
     QList<JudgedTest> Judged() {
         Flush();
@@ -333,48 +337,26 @@ int RunSummary(const QStringList& args, const QString& defaultArchive, std::FILE
     }
     QStringList refused, skipped;
     Judging tests(archive, profile), baselines(archive, profile);
-    for (const QString& path : CollectTestFiles(o.inputs, refused, &skipped))
-        if (const auto bytes = ReadTest(path, refused); bytes && !tests.Add(path, *bytes, path))
+    for (const QString& path : CollectTestFiles(o.inputs, refused, skipped))
+        if (const auto bytes = ReadTest(path, refused); bytes && !tests.Add(path, *bytes))
             return archive.exit;
-    for (const QString& path : CollectTestFiles(o.baselines, refused, &skipped))
-        if (const auto bytes = ReadTest(path, refused); bytes && !baselines.Add(path, *bytes, path))
+    for (const QString& path : CollectTestFiles(o.baselines, refused, skipped))
+        if (const auto bytes = ReadTest(path, refused); bytes && !baselines.Add(path, *bytes))
             return archive.exit;
     QString device;
     if (o.fromArchive && archive.Get()) {
-        const QList<ArchivedTest> chosen = archive.Get()->List(o.selection);
-        if (!archive.Read())
+        const auto taken = [](Judging& into) {
+            return [&into](TestToPrepare t) { return into.Take(std::move(t), {}), true; };
+        };
+        if (!ReadArchivedTests(*archive.Get(), o.selection, taken(tests), &device, &refused) &&
+            !archive.Read())
             return archive.exit;
-        std::map<QString, int> devices;
-        for (const ArchivedTest& t : chosen) {
-            const auto bytes = archive.Get()->Bytes(t.id);
-            if (!archive.Read())
-                return archive.exit;
-            if (!bytes) {
-                refused << t.id + QStringLiteral(": not in the archive");
-                continue;
-            }
-            if (!tests.Add(t.file, *bytes, {}, t.id))
-                return archive.exit;
-            if (!t.device.isEmpty())
-                ++devices[t.device];
-        }
-        for (const auto& [name, count] : devices)
-            if (device.isEmpty() || count > devices[device])
-                device = name;
         // Without baselines given, those the archive marks for the same tap changer.
-        if (o.baselines.isEmpty()) {
-            const QList<ArchivedTest> marked =
-                archive.Get()->List(BaselinesFilter(device, o.selection.place));
-            if (!archive.Read())
-                return archive.exit;
-            for (const ArchivedTest& b : marked) {
-                const auto bytes = archive.Get()->Bytes(b.id);
-                if (!archive.Read())
-                    return archive.exit;
-                if (bytes && !baselines.Add(b.file, *bytes, {}, b.id))
-                    return archive.exit;
-            }
-        }
+        if (o.baselines.isEmpty() &&
+            !ReadArchivedTests(*archive.Get(), BaselinesFilter(device, o.selection.place),
+                               taken(baselines)) &&
+            !archive.Read())
+            return archive.exit;
     }
     for (const QString& line : skipped)
         Print(err, QStringLiteral("oltc-cli summary: skipped %1\n").arg(line));

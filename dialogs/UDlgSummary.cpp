@@ -28,12 +28,6 @@ namespace {
 
 const char* const kValues[] = {"T1", "T2", "T3", "T", "R1", "R2"};
 
-QString VerdictWords(Verdict v) {
-    return v == Verdict::Pass   ? QCoreApplication::translate("UDlgSummary", "合格")
-           : v == Verdict::Fail ? QCoreApplication::translate("UDlgSummary", "不合格")
-                                : QCoreApplication::translate("UDlgSummary", "无法判断");
-}
-
 } // namespace
 
 TFrmSummary::TFrmSummary(SummaryInputs inputs, std::function<void(const QString&)> open,
@@ -196,7 +190,7 @@ void TFrmSummary::Fill() {
         QCoreApplication::translate("UDlgSummary",
                                     "测试地点：%1    被试设备：%2    结论：%3（共 %4 次测试，"
                                     "不合格 %5 次）")
-            .arg(pages_.heading.place, pages_.heading.device, VerdictWords(campaign.overall))
+            .arg(pages_.heading.place, pages_.heading.device, VerdictText(campaign.overall))
             .arg(campaign.tests.size())
             .arg(failing));
     LblChoices->setText(QCoreApplication::translate("UDlgSummary", "基准：%1    判断标准：%2")
@@ -230,7 +224,7 @@ void TFrmSummary::Fill() {
                 Grid->setItem(row, 1 + p * 6 + i, item);
             }
         }
-        auto* verdict = new QTableWidgetItem(VerdictWords(t.verdict));
+        auto* verdict = new QTableWidgetItem(VerdictText(t.verdict));
         verdict->setTextAlignment(Qt::AlignCenter);
         QStringList texts;
         for (const Finding& f : t.findings)

@@ -11,12 +11,6 @@ const char* const kValues[] = {"T1", "T2", "T3", "T", "R1", "R2"};
 const char* const kPhases[] = {"A", "B", "C"};
 constexpr int kFirstRow = 3; // the header row; the taps below it
 
-QString Verdict(Verdict v) {
-    return v == Verdict::Pass   ? QCoreApplication::translate("SummaryWorkbook", "合格")
-           : v == Verdict::Fail ? QCoreApplication::translate("SummaryWorkbook", "不合格")
-                                : QCoreApplication::translate("SummaryWorkbook", "无法判断");
-}
-
 QByteArray Utf8(const QString& text) {
     return text.toUtf8();
 }
@@ -93,7 +87,7 @@ void FillDirection(Book& book, lxw_worksheet* sheet, const QList<const JudgedTes
         for (const Finding& f : t->findings)
             texts << f.text;
         book.Check(worksheet_write_string(sheet, lxw_row_t(row), 19,
-                                          Utf8(Verdict(t->verdict)).constData(),
+                                          Utf8(VerdictText(t->verdict)).constData(),
                                           t->verdict == Verdict::Pass ? nullptr : bold));
         if (!texts.isEmpty())
             book.Check(worksheet_write_string(

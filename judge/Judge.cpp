@@ -142,6 +142,12 @@ bool Beyond(double value, double reference, double tolerance, double floor, doub
 
 } // namespace
 
+QString VerdictText(Verdict verdict) {
+    return verdict == Verdict::Pass   ? QCoreApplication::translate("Judge", "合格")
+           : verdict == Verdict::Fail ? QCoreApplication::translate("Judge", "不合格")
+                                      : QCoreApplication::translate("Judge", "无法判断");
+}
+
 QString VerdictName(Verdict verdict) {
     switch (verdict) {
     case Verdict::Pass:

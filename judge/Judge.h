@@ -40,6 +40,8 @@ struct Finding {
 
 enum class Verdict { Pass, Fail, Unknown };
 QString VerdictName(Verdict verdict); // "pass", "fail", "unknown"
+// In words: "合格", "不合格", "无法判断".
+QString VerdictText(Verdict verdict);
 
 struct JudgedTest {
     QString id, file, time, user, place;

@@ -22,18 +22,6 @@ constexpr double kBottom = kPageHeight - kMargin;
 const char* const kPhaseNames[] = {"A", "B", "C"};
 const char* const kValueNames[] = {"T1", "T2", "T3", "T", "R1", "R2"};
 
-QString VerdictText(Verdict v) {
-    switch (v) {
-    case Verdict::Pass:
-        return QCoreApplication::translate("SummaryReport", "合格");
-    case Verdict::Fail:
-        return QCoreApplication::translate("SummaryReport", "不合格");
-    case Verdict::Unknown:
-        return QCoreApplication::translate("SummaryReport", "无法判断");
-    }
-    return {};
-}
-
 // Draws in millimetres from the page's top left, a page at a time.
 class Pages {
 public:

@@ -4,6 +4,7 @@
 #include "TestSession.h"
 
 #include "ArchiveLocation.h"
+#include "CampaignInputs.h"
 #include "FileNames.h"
 #include "Message.h"
 #include "NativeFile.h"
@@ -222,14 +223,14 @@ std::optional<MarkerRevision> TestSession::KeptMarkersOf(const QString& id) {
 }
 
 QList<TestToJudge> TestSession::ArchivedBaselines(const QString& device, const QString& place) {
-    QList<TestToPrepare> found;
     if (!archive_)
         return {};
-    for (const ArchivedTest& b : archive_->List(BaselinesFilter(device, place))) {
-        auto record = std::make_shared<TestRecord>();
-        const auto bytes = archive_->Bytes(b.id);
-        if (bytes && DecodeTestFile(*bytes, *record))
-            found << TestToPrepare{record, b.id, b.file, b.markers, b.kept};
+    QList<TestToPrepare> found;
+    const auto collect = [&found](TestToPrepare t) { return found << std::move(t), true; };
+    // A read that failed is said, never taken for fewer baselines.
+    if (!ReadArchivedTests(*archive_, BaselinesFilter(device, place), collect)) {
+        SayTrouble(archive_->Error());
+        return {};
     }
     return PrepareTests(found);
 }

@@ -1,4 +1,5 @@
-<?xml version='1.0' encoding='utf-8'?>
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
     <name>DeviceCommands</name>
@@ -37,18 +38,6 @@
 </context>
 <context>
     <name>ShowCommand</name>
-    <message>
-        <source>合格</source>
-        <translation>pass</translation>
-    </message>
-    <message>
-        <source>不合格</source>
-        <translation>fail</translation>
-    </message>
-    <message>
-        <source>无法判断</source>
-        <translation>unknown</translation>
-    </message>
     <message>
         <source>结论：%1
 </source>

@@ -1,4 +1,5 @@
-<?xml version='1.0' encoding='utf-8'?>
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
     <name>ArchiveModel</name>
@@ -460,18 +461,6 @@ Pick the value that stands for each; a field left unpicked stays in conflict.</t
 </context>
 <context>
     <name>UDlgSummary</name>
-    <message>
-        <source>合格</source>
-        <translation>pass</translation>
-    </message>
-    <message>
-        <source>不合格</source>
-        <translation>fail</translation>
-    </message>
-    <message>
-        <source>无法判断</source>
-        <translation>unknown</translation>
-    </message>
     <message>
         <source>汇总</source>
         <translation>Summary</translation>

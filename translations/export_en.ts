@@ -1,4 +1,5 @@
-<?xml version='1.0' encoding='utf-8'?>
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
     <name>ChartPicture</name>
@@ -84,7 +85,7 @@
 <context>
     <name>ExportActions</name>
     <message>
-        <source>系统数据已遭到破坏！<byte value="xd" /><byte value="xd" />请重新安装系统！</source>
+        <source>系统数据已遭到破坏！<byte value="xd"/><byte value="xd"/>请重新安装系统！</source>
         <translation>Program data damaged!</translation>
     </message>
     <message>
@@ -197,18 +198,6 @@
 </context>
 <context>
     <name>SummaryWorkbook</name>
-    <message>
-        <source>合格</source>
-        <translation>pass</translation>
-    </message>
-    <message>
-        <source>不合格</source>
-        <translation>fail</translation>
-    </message>
-    <message>
-        <source>无法判断</source>
-        <translation>unknown</translation>
-    </message>
     <message>
         <source>测试地点：%1    被试设备：%2</source>
         <translation>Place: %1    Device: %2</translation>

@@ -1,4 +1,5 @@
-<?xml version='1.0' encoding='utf-8'?>
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
     <name>Judge</name>
@@ -8,15 +9,15 @@
     </message>
     <message>
         <source>%1相：%2 = %3 ms，超出厂家规定的 %4 至 %5 ms</source>
-        <translation>Phase %1: %2 = %3 ms, outside the maker's %4 to %5 ms</translation>
+        <translation>Phase %1: %2 = %3 ms, outside the maker&apos;s %4 to %5 ms</translation>
     </message>
     <message>
         <source>%1相：R%2 = %3 Ω，与铭牌值 %4 Ω 相差超过 %5%</source>
-        <translation>Phase %1: R%2 = %3 Ω, more than %5% from the nameplate's %4 Ω</translation>
+        <translation>Phase %1: R%2 = %3 Ω, more than %5% from the nameplate&apos;s %4 Ω</translation>
     </message>
     <message>
         <source>三相起始时刻相差 %1 ms，超过厂家规定的 %2 ms</source>
-        <translation>The phases start %1 ms apart, more than the maker's %2 ms</translation>
+        <translation>The phases start %1 ms apart, more than the maker&apos;s %2 ms</translation>
     </message>
     <message>
         <source>%1相：未找到过渡过程，无法判断</source>
@@ -45,6 +46,18 @@
     <message>
         <source>三相起始时刻相差 %1 ms，各分接中值 %2 ms</source>
         <translation>The phases start %1 ms apart, median of the taps %2 ms</translation>
+    </message>
+    <message>
+        <source>合格</source>
+        <translation>pass</translation>
+    </message>
+    <message>
+        <source>不合格</source>
+        <translation>fail</translation>
+    </message>
+    <message>
+        <source>无法判断</source>
+        <translation>unknown</translation>
     </message>
 </context>
 </TS>

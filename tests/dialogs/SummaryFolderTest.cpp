@@ -36,7 +36,9 @@ TEST(SummaryFolder, EachRealFolderIsReadOnce) {
     EXPECT_TRUE(refused.isEmpty());
     for (QString& path : skipped)
         path = QDir(root.path()).relativeFilePath(path);
-    EXPECT_EQ(skipped, (QStringList{"campaign/a-sub", "campaign/current", "campaign/more"}));
+    const QString link = QStringLiteral(": a link to a folder already walked");
+    EXPECT_EQ(skipped, (QStringList{"campaign/a-sub" + link, "campaign/current" + link,
+                                    "campaign/more" + link}));
 }
 
 } // namespace

@@ -3,14 +3,13 @@
 #include "FileNames.h"
 #include "NativeFile.h"
 #include "SummaryFiles.h"
-#include "TerminalText.h"
 #include "TestFile.h"
 
 #include <QDir>
 #include <QFile>
 
 QStringList CollectTestFiles(const QStringList& operands, QStringList& refused,
-                             QStringList* skipped) {
+                             QStringList& skipped) {
     QStringList files;
     TestFolderWalk walk;
     for (const QString& operand : operands) {
@@ -18,25 +17,19 @@ QStringList CollectTestFiles(const QStringList& operands, QStringList& refused,
         if (kind == FileKind::Folder)
             files << walk.Folder(QDir::cleanPath(operand));
         else if (kind == FileKind::Missing)
-            refused << PrintedName(operand, false) + QStringLiteral(": no such file");
+            refused << operand + QStringLiteral(": no such file");
         else if (!IsTestFileName(operand))
-            refused << PrintedName(operand, false) +
-                           QStringLiteral(": not a test file: the name does not end in .cty");
+            refused << operand + QStringLiteral(": not a test file: the name does not end in .cty");
         else
             files << operand;
     }
     files << walk.Links();
     for (const TestFolderWalk::Unreadable& folder : walk.UnreadableFolders())
-        refused << PrintedName(folder.path, false) + QStringLiteral(": ") +
-                       SystemReason(folder.error);
+        refused << folder.path + QStringLiteral(": ") + SystemReason(folder.error);
     for (const TestFolderWalk::Skipped& folder : walk.SkippedFolders()) {
         const QString why = folder.link ? QStringLiteral(": a link to a folder already walked")
                                         : QStringLiteral(": a folder already walked");
-        if (skipped)
-            *skipped << PrintedName(folder.path, false) + why;
-        else
-            Print(stderr, QStringLiteral("oltc-cli: skipped %1%2\n")
-                              .arg(PrintedName(folder.path, IsTerminal(stderr)), why));
+        skipped << folder.path + why;
     }
     return files;
 }
@@ -45,13 +38,12 @@ std::optional<QByteArray> ReadTest(const QString& path, QStringList& refused) {
     QFile file;
     QString why;
     if (OpenToRead(path, file, &why) != FileKind::Regular) {
-        refused << PrintedName(path, false) + QStringLiteral(": ") + why;
+        refused << path + QStringLiteral(": ") + why;
         return std::nullopt;
     }
     QByteArray bytes = file.read(kTestFileSize);
     if (bytes.size() < kTestFileSize) {
-        refused << PrintedName(path, false) +
-                       QStringLiteral(": not a test: shorter than %1 bytes").arg(kTestFileSize);
+        refused << path + QStringLiteral(": not a test: shorter than %1 bytes").arg(kTestFileSize);
         return std::nullopt;
     }
     return bytes;

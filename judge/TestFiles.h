@@ -10,9 +10,10 @@
 // their own bytes; each real folder once, those only links reach after the
 // rest). What cannot be taken goes to `refused`, one line each: the name and
 // why. A folder skipped, as walked already, is a line in `skipped`
-// ("a/current: a link to a folder already walked"), or on stderr without it.
+// ("a/current: a link to a folder already walked"). Every reader of tests
+// from files and folders takes them with these rules.
 QStringList CollectTestFiles(const QStringList& operands, QStringList& refused,
-                             QStringList* skipped = nullptr);
+                             QStringList& skipped);
 
 // The bytes of one test file (its first 32356); nothing, with a line in
 // `refused`, when it cannot be read or is too short for a test.
