@@ -131,8 +131,8 @@ Status StatusOfHandle(HANDLE handle, bool followLinks) {
     }
     switch (::GetFileType(handle)) {
     case FILE_TYPE_DISK:
-        status.kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? Kind::Folder
-                                                                          : Kind::Regular;
+        status.kind =
+            (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? Kind::Folder : Kind::Regular;
         break;
     case FILE_TYPE_CHAR:
         status.kind = Kind::CharDevice;
@@ -161,8 +161,8 @@ Status StatusAt(const std::string& path, bool followLinks) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     Status status;
     if (::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) {
-        status.kind = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? Kind::Folder
-                                                                          : Kind::Regular;
+        status.kind =
+            (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? Kind::Folder : Kind::Regular;
         return status;
     }
     status.error = ErrnoOf(code);
@@ -236,8 +236,7 @@ bool ReplaceWith(const std::string& fresh, const std::string& target, int* error
 }
 
 bool AddName(const std::string& existing, const std::string& added, int* error) {
-    return ::CreateHardLinkW(Wide(added).c_str(), Wide(existing).c_str(), nullptr) ||
-           Failed(error);
+    return ::CreateHardLinkW(Wide(added).c_str(), Wide(existing).c_str(), nullptr) || Failed(error);
 }
 
 bool RemoveFile(const char* path) {
