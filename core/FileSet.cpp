@@ -25,8 +25,8 @@ struct Kept {
 };
 
 QByteArray NameBeside(const QByteArray& target) {
-    const qsizetype slash = target.lastIndexOf('/');
-    return target.left(slash + 1) + '.' + target.mid(slash + 1).left(200) + '.' +
+    const qsizetype start = qsizetype(platform::NameStart(target.toStdString()));
+    return target.left(start) + '.' + target.mid(start).left(200) + '.' +
            QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".old";
 }
 

@@ -16,9 +16,9 @@ namespace {
 constexpr qsizetype kTempStemBytes = 200;
 
 QByteArray TempNameBeside(const QByteArray& target) {
-    const qsizetype slash = target.lastIndexOf('/');
-    const QByteArray folder = target.left(slash + 1);
-    QByteArray stem = target.mid(slash + 1).left(kTempStemBytes);
+    const qsizetype start = qsizetype(platform::NameStart(target.toStdString()));
+    const QByteArray folder = target.left(start);
+    QByteArray stem = target.mid(start).left(kTempStemBytes);
     return folder + '.' + stem + '.' +
            QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".part";
 }

@@ -24,6 +24,10 @@ struct Status {
     std::uint64_t file = 0;
 };
 
+// Where the last part of a path begins: after its last separator ('/'; on
+// Windows '\\' too, or a drive's colon), 0 when it has none.
+std::size_t NameStart(const std::string& path);
+
 // What is at `path`, through a link.
 Status StatusOf(const std::string& path);
 // The name itself: a link (a reparse point on Windows) is Kind::Link.

@@ -57,6 +57,11 @@ bool Failed(int* error) {
 
 } // namespace
 
+std::size_t NameStart(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? 0 : slash + 1;
+}
+
 Status StatusOf(const std::string& path) {
     struct stat info;
     const int result = ::stat(path.c_str(), &info);

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <io.h>
+#include <iterator>
 #include <winioctl.h>
 
 namespace platform {
@@ -170,6 +171,13 @@ Status StatusAt(const std::string& path, bool followLinks) {
 }
 
 } // namespace
+
+std::size_t NameStart(const std::string& path) {
+    const std::size_t separator = path.find_last_of("/\\");
+    if (separator != std::string::npos)
+        return separator + 1;
+    return path.size() >= 2 && path[1] == ':' ? 2 : 0; // "C:name"
+}
 
 Status StatusOf(const std::string& path) {
     return StatusAt(path, true);

@@ -19,6 +19,8 @@
 #include <vector>
 
 #ifdef _WIN32
+#include <winsock2.h>
+
 #include <windows.h>
 #else
 #include <csignal>
@@ -302,26 +304,32 @@ void RemoveChildTemp() {
         platform::RemoveFile(childTemp);
 }
 
+void Pause(int milliseconds) {
+#ifdef _WIN32
+    ::Sleep(DWORD(milliseconds));
+#else
+    ::usleep(useconds_t(milliseconds) * 1000);
+#endif
+}
+
 [[noreturn]] void ChildWrites(const std::string& folder, bool cleanUp, void (*ready)()) {
     static std::string temp;
     temp = folder + "/.target.part";
-    if (cleanUp) {
-        childTemp = temp.c_str();
+    if (cleanUp)
         platform::OnTermination(RemoveChildTemp);
-    }
-    platform::File file;
     {
         const platform::TerminationHeld held; // made and noted as one step
-        file = platform::CreateNew(temp, nullptr);
+        const platform::File file = platform::CreateNew(temp, nullptr);
+        const std::string half(1 << 20, 'n');
+        platform::WriteAll(file, half.data(), half.size(), nullptr);
+        ready();
+        // A request that comes meanwhile waits for the name to be noted:
+        // without the hold the file would be left behind.
+        Pause(300);
+        if (cleanUp)
+            childTemp = temp.c_str();
     }
-    const std::string half(1 << 20, 'n');
-    platform::WriteAll(file, half.data(), half.size(), nullptr);
-    ready();
-#ifdef _WIN32
-    ::Sleep(30000);
-#else
-    ::sleep(30);
-#endif
+    Pause(30000);
     std::exit(3);
 }
 
@@ -356,8 +364,6 @@ Result Interrupted(const std::string& folder, bool request, std::string* how) {
     const bool started = ::WaitForSingleObject(ready, 20000) == WAIT_OBJECT_0;
     bool sent = false;
     if (started && request) {
-        // Ctrl+C goes to every program of the console, this one too.
-        ::SetConsoleCtrlHandler(Swallow, TRUE);
         sent = ::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
     }
     if (!request || !sent)
@@ -449,6 +455,65 @@ Result RequestRemovesUnfinished() {
     return {};
 }
 
+#ifdef _WIN32
+// Sends a termination request to this program (and the console's others).
+bool RequestTermination() {
+    return ::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+}
+
+bool Readable(std::intptr_t socket, int milliseconds) {
+    fd_set read;
+    FD_ZERO(&read);
+    FD_SET(SOCKET(socket), &read);
+    timeval wait{milliseconds / 1000, (milliseconds % 1000) * 1000};
+    return ::select(0, &read, nullptr, nullptr, &wait) == 1;
+}
+#else
+bool RequestTermination() {
+    return ::raise(SIGINT) == 0;
+}
+
+bool Readable(std::intptr_t socket, int milliseconds) {
+    pollfd wait{int(socket), POLLIN, 0};
+    return ::poll(&wait, 1, milliseconds) == 1;
+}
+#endif
+
+Result QuitWakes() {
+    const std::intptr_t wake = platform::StartQuitWake();
+    EXPECT(wake >= 0);
+    EXPECT(platform::StartQuitWake() == -1); // one at a time
+    EXPECT(!Readable(wake, 0));
+    if (!RequestTermination()) {
+        platform::StopQuitWake();
+        return kNotRun + "no console to send Ctrl+C through (run it in one)";
+    }
+    const bool woken = Readable(wake, 5000);
+    platform::DrainQuitWake();
+    const bool drained = !Readable(wake, 0);
+    platform::StopQuitWake();
+    EXPECT(woken);
+    EXPECT(drained);
+    const std::intptr_t again = platform::StartQuitWake();
+    EXPECT(again >= 0);
+    platform::StopQuitWake();
+    return {};
+}
+
+Result NameStarts() {
+    EXPECT(platform::NameStart("book.xlsx") == 0);
+    EXPECT(platform::NameStart("/data/book.xlsx") == 6);
+    EXPECT(platform::NameStart("data/") == 5);
+#ifdef _WIN32
+    EXPECT(platform::NameStart("C:\\data\\book.xlsx") == 8);
+    EXPECT(platform::NameStart("C:/data\\book.xlsx") == 8);
+    EXPECT(platform::NameStart("C:book.xlsx") == 2);
+#else
+    EXPECT(platform::NameStart("data\\book.xlsx") == 0); // a name like any other here
+#endif
+    return {};
+}
+
 struct Case {
     const char* name;
     Result (*run)();
@@ -464,8 +529,10 @@ const Case kCases[] = {
     {"a kill mid-write leaves the target as it was", KillLeavesTargetWhole},
     {"a termination request removes the unfinished file", RequestRemovesUnfinished},
     {"a full disk is reported as such", FullDiskReported},
+    {"a termination request wakes the event loop's socket", QuitWakes},
     {"Chinese names are written, listed and resolved", ChineseNames},
     {"one file by two names, two files apart", IdentityOfFilesAndFolders},
+    {"a path's last part starts after its separator", NameStarts},
     {"only a regular file opens to read; a file is no terminal", OnlyRegularFilesOpen},
 };
 
@@ -476,6 +543,9 @@ int main(int argc, char** argv) {
     self = argv[0];
     if (argc > 1 && std::strcmp(argv[1], "--child") == 0)
         return Child(argc, argv);
+    // Ctrl+C goes to every program of the console, this one too: it is
+    // swallowed here once no handler a case installs has taken it.
+    ::SetConsoleCtrlHandler(Swallow, TRUE);
 #endif
     if (argc != 2) {
         std::fprintf(stderr, "usage: system_tests FOLDER\n");
