@@ -568,6 +568,9 @@ SerialFlow SerialFlowOf(const std::string& device) {
 
 void ShutdownSocket(std::intptr_t socket) {
     ::shutdown(SOCKET(socket), SD_BOTH);
+    // A wait already blocked on the socket (a select, a read) does not see a
+    // shutdown of this end on Windows: it is cancelled, and fails.
+    ::CancelIoEx(HANDLE(socket), nullptr);
 }
 
 } // namespace platform

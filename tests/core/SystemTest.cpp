@@ -10,12 +10,14 @@
 #include "platform/System.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifdef _WIN32
@@ -26,6 +28,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -479,6 +482,87 @@ bool Readable(std::intptr_t socket, int milliseconds) {
 }
 #endif
 
+#ifdef _WIN32
+// Two connected sockets (Windows has no socketpair).
+bool SocketPair(std::intptr_t pair[2]) {
+    WSADATA data;
+    if (::WSAStartup(MAKEWORD(2, 2), &data) != 0)
+        return false;
+    const SOCKET listener = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int size = sizeof address;
+    ::bind(listener, reinterpret_cast<sockaddr*>(&address), size);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+    ::listen(listener, 1);
+    const SOCKET one = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    const bool connected = ::connect(one, reinterpret_cast<sockaddr*>(&address), size) == 0;
+    const SOCKET other = connected ? ::accept(listener, nullptr, nullptr) : INVALID_SOCKET;
+    ::closesocket(listener);
+    pair[0] = std::intptr_t(one);
+    pair[1] = std::intptr_t(other);
+    return other != INVALID_SOCKET;
+}
+
+// One byte; a read still waiting after five seconds fails.
+long Receive(std::intptr_t socket) {
+    const DWORD wait = 5000;
+    ::setsockopt(SOCKET(socket), SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&wait),
+                 sizeof wait);
+    char byte;
+    return ::recv(SOCKET(socket), &byte, 1, 0);
+}
+
+void CloseSocket(std::intptr_t socket) {
+    ::closesocket(SOCKET(socket));
+}
+#else
+bool SocketPair(std::intptr_t pair[2]) {
+    int fds[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0)
+        return false;
+    pair[0] = fds[0];
+    pair[1] = fds[1];
+    return true;
+}
+
+long Receive(std::intptr_t socket) {
+    const timeval wait{5, 0};
+    ::setsockopt(int(socket), SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    char byte;
+    return long(::recv(int(socket), &byte, 1, 0));
+}
+
+void CloseSocket(std::intptr_t socket) {
+    ::close(int(socket));
+}
+#endif
+
+// What the archive does to a statement that outlives its time: the wait
+// blocked on the connection's socket ends.
+Result ShutdownEndsBlockedRead() {
+    std::intptr_t pair[2];
+    EXPECT(SocketPair(pair));
+    long received = 1;
+    auto ended = std::chrono::steady_clock::now();
+    // As a database client waits: for the socket to be readable, then reads.
+    std::thread reader([&] {
+        Readable(pair[0], 5000);
+        received = Receive(pair[0]);
+        ended = std::chrono::steady_clock::now();
+    });
+    Pause(200); // the read is blocked by now, or blocks on a shut socket
+    const auto shut = std::chrono::steady_clock::now();
+    platform::ShutdownSocket(pair[0]);
+    reader.join();
+    CloseSocket(pair[0]);
+    CloseSocket(pair[1]);
+    EXPECT(received <= 0);
+    EXPECT(ended - shut < std::chrono::seconds(3)); // not the read's own time-out
+    return {};
+}
+
 Result QuitWakes() {
     const std::intptr_t wake = platform::StartQuitWake();
     EXPECT(wake >= 0);
@@ -530,6 +614,7 @@ const Case kCases[] = {
     {"a termination request removes the unfinished file", RequestRemovesUnfinished},
     {"a full disk is reported as such", FullDiskReported},
     {"a termination request wakes the event loop's socket", QuitWakes},
+    {"a shut socket ends the read blocked on it", ShutdownEndsBlockedRead},
     {"Chinese names are written, listed and resolved", ChineseNames},
     {"one file by two names, two files apart", IdentityOfFilesAndFolders},
     {"a path's last part starts after its separator", NameStarts},
