@@ -1,6 +1,6 @@
 #include "StatementWatch.h"
 
-#include <sys/socket.h>
+#include "platform/System.h"
 
 StatementWatch::StatementWatch(int socket) : socket_(socket), thread_([this] { Run(); }) {}
 
@@ -44,7 +44,7 @@ void StatementWatch::Run() {
             deadline_ == deadline && !stop_) {
             fired_ = true;
             // The blocked read sees the end of the connection and fails.
-            ::shutdown(socket_, SHUT_RDWR);
+            platform::ShutdownSocket(socket_);
         }
     }
 }

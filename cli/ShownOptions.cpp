@@ -7,11 +7,11 @@
 #include "Settings.h"
 #include "TestFile.h"
 #include "TestSession.h"
+#include "platform/System.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <sys/stat.h>
 
 namespace {
 
@@ -204,12 +204,11 @@ QString OutputRefusal(const QString& output, const QStringList& inputs,
             dotted << u'.' + e;
         return QStringLiteral("%1: writes only %2").arg(output, dotted.join(QStringLiteral(", ")));
     }
-    struct stat out;
-    if (::stat(NativeFileName(output).constData(), &out) != 0)
+    const platform::Status out = platform::StatusOf(NativeFileName(output).toStdString());
+    if (out.kind == platform::Kind::Missing)
         return {}; // nothing there yet: no input can be it
     for (const QString& input : inputs)
-        if (struct stat in; ::stat(NativeFileName(input).constData(), &in) == 0 &&
-                            in.st_dev == out.st_dev && in.st_ino == out.st_ino)
+        if (platform::SameFile(platform::StatusOf(NativeFileName(input).toStdString()), out))
             return QStringLiteral("%1 is the test file %2: writing it would destroy the test")
                 .arg(output, input);
     return {};

@@ -1,16 +1,16 @@
 #include "TerminalText.h"
 
 #include "FileNames.h"
+#include "platform/System.h"
 
 #include <cerrno>
-#include <unistd.h>
 
 QByteArray TerminalBytes(const QString& text) {
     return NativeFileName(text);
 }
 
 bool IsTerminal(std::FILE* stream) {
-    return ::isatty(::fileno(stream)) == 1;
+    return platform::IsTerminal(stream);
 }
 
 QString PrintedName(const QString& name, bool terminal) {

@@ -3,12 +3,11 @@
 #include "FileNames.h"
 #include "NativeFile.h"
 #include "UnfinishedFiles.h"
+#include "platform/System.h"
 
 #include <QDir>
 #include <QRandomGenerator>
 #include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -26,8 +25,8 @@ struct Kept {
 };
 
 QByteArray NameBeside(const QByteArray& target) {
-    const qsizetype slash = target.lastIndexOf('/');
-    return target.left(slash + 1) + '.' + target.mid(slash + 1).left(200) + '.' +
+    const qsizetype start = qsizetype(platform::NameStart(target.toStdString()));
+    return target.left(start) + '.' + target.mid(start).left(200) + '.' +
            QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".old";
 }
 
@@ -37,11 +36,11 @@ void Undo(const std::vector<Kept>& kept, size_t replaced) {
         const Kept& k = kept[i];
         if (k.copy.isEmpty()) {
             if (i < replaced)
-                ::unlink(k.target.constData());
+                platform::RemoveFile(k.target.constData());
         } else if (i < replaced || k.moved) {
-            ::rename(k.copy.constData(), k.target.constData());
+            platform::ReplaceWith(k.copy.toStdString(), k.target.toStdString(), nullptr);
         } else {
-            ::unlink(k.copy.constData());
+            platform::RemoveFile(k.copy.constData());
         }
     }
 }
@@ -80,12 +79,13 @@ bool StagedSet::Commit(QString* error) {
         // The names themselves: a link put at one meanwhile is replaced, and
         // put back on failure, as a file is.
         Kept k{NativeFileName(path), {}, false};
-        if (struct stat info; ::lstat(k.target.constData(), &info) == 0 && !S_ISDIR(info.st_mode)) {
+        if (const platform::Kind kind = platform::LinkStatusOf(k.target.toStdString()).kind;
+            kind != platform::Kind::Missing && kind != platform::Kind::Folder) {
             k.copy = NameBeside(k.target);
-            if (::link(k.target.constData(), k.copy.constData()) != 0) {
+            if (!platform::AddName(k.target.toStdString(), k.copy.toStdString(), nullptr)) {
                 // A file system without hard links: the old file steps aside.
-                if (::rename(k.target.constData(), k.copy.constData()) != 0) {
-                    const int code = errno;
+                if (int code = 0;
+                    !platform::ReplaceWith(k.target.toStdString(), k.copy.toStdString(), &code)) {
                     k.copy.clear();
                     Undo(kept, 0);
                     return FailWith(error, path, SystemReason(code));
@@ -103,7 +103,7 @@ bool StagedSet::Commit(QString* error) {
     }
     for (const Kept& k : kept)
         if (!k.copy.isEmpty())
-            ::unlink(k.copy.constData());
+            platform::RemoveFile(k.copy.constData());
     return true;
 }
 

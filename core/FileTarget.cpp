@@ -3,15 +3,11 @@
 #include "FileNames.h"
 #include "NativeFile.h"
 #include "UnfinishedFiles.h"
+#include "platform/System.h"
 
 #include <QDir>
 #include <QRandomGenerator>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -20,27 +16,11 @@ namespace {
 constexpr qsizetype kTempStemBytes = 200;
 
 QByteArray TempNameBeside(const QByteArray& target) {
-    const qsizetype slash = target.lastIndexOf('/');
-    const QByteArray folder = target.left(slash + 1);
-    QByteArray stem = target.mid(slash + 1).left(kTempStemBytes);
+    const qsizetype start = qsizetype(platform::NameStart(target.toStdString()));
+    const QByteArray folder = target.left(start);
+    QByteArray stem = target.mid(start).left(kTempStemBytes);
     return folder + '.' + stem + '.' +
            QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".part";
-}
-
-bool WriteAll(int fd, const char* data, qsizetype size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        data += n;
-        size -= n;
-    }
-    return true;
 }
 
 bool FailWith(QString* error, int code) {
@@ -72,16 +52,16 @@ StagedFile::StagedFile(const QString& target, TargetLinks links) : target_(targe
 QByteArray StagedFile::NativeTarget() const {
     QByteArray target = NativeFileName(target_);
     if (links_ == TargetLinks::Follow)
-        if (char real[PATH_MAX]; ::realpath(target.constData(), real))
-            target = real;
+        if (const std::string real = platform::CanonicalPath(target.toStdString()); !real.empty())
+            target = QByteArray::fromStdString(real);
     return target;
 }
 
 StagedFile::~StagedFile() {
-    if (fd_ >= 0)
-        ::close(fd_);
+    if (fd_ != platform::kNoFile)
+        platform::CloseFile(fd_, nullptr);
     if (!committed_ && !temp_.isEmpty())
-        ::unlink(NativeFileName(temp_).constData());
+        platform::RemoveFile(NativeFileName(temp_).constData());
     ForgetUnfinished(unfinished_);
 }
 
@@ -91,9 +71,8 @@ bool StagedFile::Fail(QString* error, int code) const {
 
 bool StagedFile::Prepare(QString* error) {
     QString refusal = TargetRefusal(target_);
-    if (struct stat info; links_ == TargetLinks::Refuse &&
-                          ::lstat(NativeFileName(target_).constData(), &info) == 0 &&
-                          S_ISLNK(info.st_mode))
+    if (links_ == TargetLinks::Refuse &&
+        platform::LinkStatusOf(NativeFileName(target_).toStdString()).kind == platform::Kind::Link)
         refusal = QStringLiteral("is a symbolic link; nothing is written through it");
     if (!refusal.isEmpty()) {
         if (error)
@@ -104,23 +83,25 @@ bool StagedFile::Prepare(QString* error) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray temp = TempNameBeside(target);
         const SignalsHeld held; // made and noted as one step
-        fd_ = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ >= 0) {
+        int code = 0;
+        fd_ = platform::CreateNew(temp.toStdString(), &code);
+        if (fd_ != platform::kNoFile) {
             // Noted once it is ours: a name noted before could be another's.
             unfinished_ = NoteUnfinished(temp);
             temp_ = FileNameFromNative(temp);
             return true;
         }
-        if (errno != EEXIST)
-            return Fail(error, errno);
+        if (code != EEXIST)
+            return Fail(error, code);
     }
     return Fail(error, EEXIST);
 }
 
 bool StagedFile::Write(QByteArrayView bytes, QString* error) {
-    if (fd_ < 0)
+    if (fd_ == platform::kNoFile)
         return Fail(error, EBADF);
-    return WriteAll(fd_, bytes.data(), bytes.size()) || Fail(error, errno);
+    int code = 0;
+    return platform::WriteAll(fd_, bytes.data(), size_t(bytes.size()), &code) || Fail(error, code);
 }
 
 bool StagedFile::Finish(QString* error) {
@@ -128,17 +109,13 @@ bool StagedFile::Finish(QString* error) {
         return Fail(error, EBADF);
     if (finished_)
         return true;
-    if (fd_ >= 0 && ::close(std::exchange(fd_, -1)) != 0)
-        return Fail(error, errno);
+    int code = 0;
+    if (fd_ != platform::kNoFile &&
+        !platform::CloseFile(std::exchange(fd_, platform::kNoFile), &code))
+        return Fail(error, code);
     // A writer that opened the file by name may have replaced it: synced by name.
-    const int fd = ::open(NativeFileName(temp_).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return Fail(error, errno);
-    const bool synced = ::fsync(fd) == 0;
-    const int syncError = errno;
-    ::close(fd);
-    if (!synced)
-        return Fail(error, syncError);
+    if (!platform::SyncFile(NativeFileName(temp_).toStdString(), &code))
+        return Fail(error, code);
     finished_ = true;
     return true;
 }
@@ -148,10 +125,11 @@ bool StagedFile::Commit(QString* error) {
         return false;
     const QByteArray temp = NativeFileName(temp_);
     const QByteArray target = NativeTarget();
-    if (struct stat old; ::lstat(target.constData(), &old) == 0 && S_ISREG(old.st_mode))
-        ::chmod(temp.constData(), old.st_mode & 07777);
-    if (::rename(temp.constData(), target.constData()) != 0)
-        return Fail(error, errno);
+    if (const platform::Status old = platform::LinkStatusOf(target.toStdString());
+        old.kind == platform::Kind::Regular)
+        platform::KeepPermissions(temp.toStdString(), old.permissions);
+    if (int code = 0; !platform::ReplaceWith(temp.toStdString(), target.toStdString(), &code))
+        return Fail(error, code);
     committed_ = true;
     ForgetUnfinished(std::exchange(unfinished_, -1));
     return true;
@@ -173,20 +151,16 @@ QString NumberedName(const QString& stem, int n, const QString& extension) {
 }
 
 bool CreateExclusively(const QString& path, int* code) {
-    const int fd = ::open(NativeFileName(path).constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        if (code)
-            *code = errno;
+    const platform::File file = platform::CreateNew(NativeFileName(path).toStdString(), code);
+    if (file == platform::kNoFile)
         return false;
-    }
-    ::close(fd);
+    platform::CloseFile(file, nullptr);
     return true;
 }
 
 ClaimedName::~ClaimedName() {
     if (!kept_ && !path_.isEmpty())
-        ::unlink(NativeFileName(path_).constData());
+        platform::RemoveFile(NativeFileName(path_).constData());
     ForgetUnfinished(unfinished_);
 }
 

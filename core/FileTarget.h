@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <cstdint>
 
 // Why a new file must not be put at `path`: it exists and is not a regular
 // file (a folder, a device, a FIFO, a socket), which a file put there would
@@ -48,7 +49,7 @@ private:
     QString target_;
     TargetLinks links_;
     QString temp_;
-    int fd_ = -1;
+    std::intptr_t fd_ = -1; // a platform::File
     int unfinished_ = -1;
     bool committed_ = false;
     bool finished_ = false;

@@ -1,17 +1,24 @@
 #include "NativeFile.h"
 
 #include "FileNames.h"
+#include "platform/System.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
-FileKind KindOfMode(mode_t mode) {
-    return S_ISREG(mode) ? FileKind::Regular : S_ISDIR(mode) ? FileKind::Folder : FileKind::Other;
+FileKind KindOfMode(platform::Kind kind) {
+    switch (kind) {
+    case platform::Kind::Missing:
+        return FileKind::Missing;
+    case platform::Kind::Regular:
+        return FileKind::Regular;
+    case platform::Kind::Folder:
+        return FileKind::Folder;
+    default:
+        return FileKind::Other;
+    }
 }
 
 bool Fail(QString* error, int code) {
@@ -27,58 +34,40 @@ QString SystemReason(int code) {
 }
 
 FileKind KindOf(const QString& path) {
-    struct stat info;
-    if (::stat(NativeFileName(path).constData(), &info) != 0)
-        return FileKind::Missing;
-    return KindOfMode(info.st_mode);
+    return KindOfMode(platform::StatusOf(NativeFileName(path).toStdString()).kind);
 }
 
 QString SpecialKindName(const QString& path) {
-    struct stat info;
-    if (::stat(NativeFileName(path).constData(), &info) != 0)
-        return {};
-    if (S_ISFIFO(info.st_mode))
+    switch (platform::StatusOf(NativeFileName(path).toStdString()).kind) {
+    case platform::Kind::Fifo:
         return QStringLiteral("a FIFO");
-    if (S_ISCHR(info.st_mode))
+    case platform::Kind::CharDevice:
         return QStringLiteral("a character device");
-    if (S_ISBLK(info.st_mode))
+    case platform::Kind::BlockDevice:
         return QStringLiteral("a block device");
-    if (S_ISSOCK(info.st_mode))
+    case platform::Kind::Socket:
         return QStringLiteral("a socket");
-    return {};
+    default:
+        return {};
+    }
 }
 
 bool Occupied(const QString& path) {
-    struct stat info;
-    return ::lstat(NativeFileName(path).constData(), &info) == 0;
+    return platform::LinkStatusOf(NativeFileName(path).toStdString()).kind !=
+           platform::Kind::Missing;
 }
 
 FileKind OpenToRead(const QString& path, QFile& file, QString* error) {
-    const QByteArray native = NativeFileName(path);
-    struct stat info;
-    if (::stat(native.constData(), &info) != 0) {
-        const int code = errno;
-        if (code == ENOENT || code == ENOTDIR)
-            return FileKind::Missing;
-        Fail(error, code);
-        return FileKind::Regular; // something may be there; it cannot be read
-    }
-    if (!S_ISREG(info.st_mode))
-        return KindOfMode(info.st_mode);
-    // Not blocking on open, in case something else was put there meanwhile;
-    // what was opened is checked again.
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    platform::Kind kind = platform::Kind::Missing;
+    int code = 0;
+    const int fd = platform::OpenRegularToRead(NativeFileName(path).toStdString(), &kind, &code);
     if (fd < 0) {
-        Fail(error, errno);
-        return FileKind::Regular;
+        if (code != 0)
+            Fail(error, code);
+        return KindOfMode(kind);
     }
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return FileKind::Other;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+        platform::CloseDescriptor(fd);
         if (error)
             *error = file.errorString();
     }
@@ -91,19 +80,20 @@ bool MakeFolders(const QString& path, QString* error) {
         native.chop(1);
     if (native.isEmpty())
         return Fail(error, ENOENT);
-    struct stat info;
-    if (::stat(native.constData(), &info) == 0)
-        return S_ISDIR(info.st_mode) || Fail(error, ENOTDIR);
+    if (const platform::Status there = platform::StatusOf(native.toStdString());
+        there.kind != platform::Kind::Missing)
+        return there.kind == platform::Kind::Folder || Fail(error, ENOTDIR);
     // Each missing folder from the top down; one made meanwhile by someone
     // else is as good.
     for (qsizetype slash = native.indexOf('/', 1);; slash = native.indexOf('/', slash + 1)) {
         const QByteArray part = slash < 0 ? native : native.left(slash);
-        if (::mkdir(part.constData(), 0777) != 0 && errno != EEXIST)
-            return Fail(error, errno);
+        if (int code = 0; !platform::MakeFolder(part.toStdString(), &code) && code != EEXIST)
+            return Fail(error, code);
         if (slash < 0)
             break;
     }
-    if (::stat(native.constData(), &info) != 0)
-        return Fail(error, errno);
-    return S_ISDIR(info.st_mode) || Fail(error, ENOTDIR);
+    const platform::Status made = platform::StatusOf(native.toStdString());
+    if (made.kind == platform::Kind::Missing)
+        return Fail(error, made.error);
+    return made.kind == platform::Kind::Folder || Fail(error, ENOTDIR);
 }

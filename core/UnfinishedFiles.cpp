@@ -1,33 +1,32 @@
 #include "UnfinishedFiles.h"
 
+#include "platform/System.h"
+
 #include <atomic>
-#include <climits>
-#include <csignal>
 #include <cstring>
-#include <pthread.h>
-#include <unistd.h>
 
 namespace {
+
+// Linux's longest path; Windows' are shorter.
+constexpr int kPathBytes = 4096;
 
 // A few writes are open at once (a claimed name, its staged file).
 struct Slot {
     std::atomic<bool> used{false};
-    char path[PATH_MAX]{};
+    char path[kPathBytes]{};
 };
 Slot noted[8];
 
-extern "C" void RemoveAndEnd(int signal) {
+void RemoveNoted() {
     for (Slot& slot : noted)
         if (slot.used.load(std::memory_order_acquire))
-            ::unlink(slot.path);
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
+            platform::RemoveFile(slot.path);
 }
 
 } // namespace
 
 int NoteUnfinished(const QByteArray& native) {
-    if (native.isEmpty() || native.size() >= PATH_MAX)
+    if (native.isEmpty() || native.size() >= kPathBytes)
         return -1;
     for (int i = 0; i < int(std::size(noted)); ++i) {
         Slot& slot = noted[i];
@@ -45,28 +44,6 @@ void ForgetUnfinished(int slot) {
         noted[slot].used.store(false, std::memory_order_release);
 }
 
-SignalsHeld::SignalsHeld() {
-    static_assert(sizeof(before_) >= sizeof(sigset_t));
-    sigset_t held;
-    sigemptyset(&held);
-    sigaddset(&held, SIGINT);
-    sigaddset(&held, SIGTERM);
-    ::pthread_sigmask(SIG_BLOCK, &held, reinterpret_cast<sigset_t*>(before_));
-}
-
-SignalsHeld::~SignalsHeld() {
-    ::pthread_sigmask(SIG_SETMASK, reinterpret_cast<const sigset_t*>(before_), nullptr);
-}
-
 void RemoveUnfinishedOnSignals() {
-    struct sigaction action {};
-    action.sa_handler = RemoveAndEnd;
-    sigemptyset(&action.sa_mask);
-    sigaddset(&action.sa_mask, SIGINT);
-    sigaddset(&action.sa_mask, SIGTERM);
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
-    // Past a file-size limit a write then fails, as on a full disk, and is
-    // reported, instead of ending the program with its files half-written.
-    std::signal(SIGXFSZ, SIG_IGN);
+    platform::OnTermination(RemoveNoted);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/System.h"
+
 #include <QByteArray>
 
 // Files a write has begun and not finished (a staged file, a claimed name):
@@ -13,16 +15,7 @@ void ForgetUnfinished(int slot);
 
 // While one lives, SIGINT and SIGTERM wait: a file made and noted under it
 // is either not there yet or noted when the signal comes.
-class SignalsHeld {
-public:
-    SignalsHeld();
-    ~SignalsHeld();
-    SignalsHeld(const SignalsHeld&) = delete;
-    SignalsHeld& operator=(const SignalsHeld&) = delete;
-
-private:
-    unsigned long long before_[16]; // the thread's signal mask as it was
-};
+using SignalsHeld = platform::TerminationHeld;
 
 // Installs the handlers of SIGINT and SIGTERM that remove the noted files,
 // then end the program by the signal, as it would have ended without them;

@@ -15,7 +15,6 @@
 #include <cerrno>
 #include <cmath>
 #include <pugixml.hpp>
-#include <sys/statvfs.h>
 #include <xlsxwriter.h>
 
 namespace {

@@ -2,11 +2,11 @@
 
 #include "DocxPackage.h"
 #include "FileTarget.h"
+#include "platform/System.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <pugixml.hpp>
-#include <sys/statvfs.h>
 
 // Whether every part of the written workbook unpacks whole and is
 // well-formed XML: the writer does not check its own temporary files, so a
@@ -32,8 +32,8 @@ bool WholeWorkbook(const QString& path, QString* why) {
 // writer's temporary files are not its to check, so the folder is asked
 // again with a file as large as the wave sheet's part.
 QString FolderReason(const QString& folder) {
-    struct statvfs room;
-    if (::statvfs(NativeFileName(folder).constData(), &room) == 0 && room.f_bavail == 0)
+    if (std::uint64_t room = 0;
+        platform::FreeSpace(NativeFileName(folder).toStdString(), &room, nullptr) && room == 0)
         return SystemReason(ENOSPC);
     StagedFile probe(QDir(folder).filePath(QStringLiteral("probe")));
     QString why;

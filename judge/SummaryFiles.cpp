@@ -2,30 +2,28 @@
 
 #include "FileNames.h"
 #include "TestFile.h"
+#include "platform/System.h"
 
 #include <cerrno>
-#include <dirent.h>
-#include <sys/stat.h>
 
 namespace {
 
-std::pair<unsigned long long, unsigned long long> Identity(const struct stat& info) {
-    return {static_cast<unsigned long long>(info.st_dev),
-            static_cast<unsigned long long>(info.st_ino)};
+std::pair<unsigned long long, unsigned long long> Identity(const platform::Status& info) {
+    return {static_cast<unsigned long long>(info.device),
+            static_cast<unsigned long long>(info.file)};
 }
 
 bool IsLink(const QString& path) {
-    struct stat info;
-    return ::lstat(NativeFileName(path).constData(), &info) == 0 && S_ISLNK(info.st_mode);
+    return platform::LinkStatusOf(NativeFileName(path).toStdString()).kind == platform::Kind::Link;
 }
 
 } // namespace
 
 QStringList TestFolderWalk::Folder(const QString& folder) {
     QStringList files;
-    struct stat info;
-    if (::stat(NativeFileName(folder).constData(), &info) != 0)
-        unreadable_ << Unreadable{folder, errno};
+    const platform::Status info = platform::StatusOf(NativeFileName(folder).toStdString());
+    if (info.kind == platform::Kind::Missing)
+        unreadable_ << Unreadable{folder, info.error};
     else if (!walked_.insert(Identity(info)).second)
         skipped_ << Skipped{folder, IsLink(folder)};
     else
@@ -37,8 +35,8 @@ QStringList TestFolderWalk::Links() {
     QStringList files;
     while (!links_.isEmpty()) {
         const QString link = links_.takeFirst();
-        struct stat info;
-        if (::stat(NativeFileName(link).constData(), &info) != 0)
+        const platform::Status info = platform::StatusOf(NativeFileName(link).toStdString());
+        if (info.kind == platform::Kind::Missing)
             continue; // gone since it was met
         if (walked_.insert(Identity(info)).second)
             Walk(link, files);
@@ -49,41 +47,39 @@ QStringList TestFolderWalk::Links() {
 }
 
 void TestFolderWalk::Walk(const QString& folder, QStringList& files) {
-    DIR* dir = opendir(NativeFileName(folder).constData());
-    if (!dir) {
-        unreadable_ << Unreadable{folder, errno};
+    std::vector<std::string> entries;
+    if (int code = 0;
+        !platform::FolderNames(NativeFileName(folder).toStdString(), &entries, &code)) {
+        unreadable_ << Unreadable{folder, code};
         return;
     }
     QStringList names;
-    while (const dirent* entry = readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..")
-            names << FileNameFromNative(name);
-    }
-    closedir(dir);
+    for (const std::string& name : entries)
+        names << FileNameFromNative(QByteArray::fromStdString(name));
     names.sort();
     for (const QString& name : names) {
         const QString path = folder + u'/' + name;
         const QByteArray native = NativeFileName(path);
-        struct stat info;
-        if (::lstat(native.constData(), &info) != 0)
+        platform::Status info = platform::LinkStatusOf(native.toStdString());
+        if (info.kind == platform::Kind::Missing)
             continue;
         // A link is judged by what it points at; one to a folder waits until
         // every real folder is known.
-        if (S_ISLNK(info.st_mode)) {
-            if (::stat(native.constData(), &info) != 0)
+        if (info.kind == platform::Kind::Link) {
+            info = platform::StatusOf(native.toStdString());
+            if (info.kind == platform::Kind::Missing)
                 continue;
-            if (S_ISDIR(info.st_mode)) {
+            if (info.kind == platform::Kind::Folder) {
                 links_ << path;
                 continue;
             }
         }
-        if (S_ISDIR(info.st_mode)) {
+        if (info.kind == platform::Kind::Folder) {
             if (walked_.insert(Identity(info)).second)
                 Walk(path, files);
             else
                 skipped_ << Skipped{path, false};
-        } else if (S_ISREG(info.st_mode) && IsTestFileName(path)) {
+        } else if (info.kind == platform::Kind::Regular && IsTestFileName(path)) {
             files << path;
         }
     }

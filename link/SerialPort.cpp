@@ -2,6 +2,7 @@
 
 #include "BaudRate.h"
 #include "PortNames.h"
+#include "platform/System.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -9,12 +10,6 @@
 #include <QSerialPort>
 #include <QThread>
 #include <algorithm>
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <termios.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -53,20 +48,14 @@ bool ParityOf(quint8 code, QSerialPort::Parity& parity) {
 // The flow control the system has set for the device, so that opening the
 // port keeps it: QSerialPort would otherwise apply its own default.
 QSerialPort::FlowControl SystemFlowControl(const QString& device) {
-#ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return QSerialPort::NoFlowControl;
-    termios line{};
-    const bool known = ::tcgetattr(fd, &line) == 0;
-    ::close(fd);
-    if (known && (line.c_cflag & CRTSCTS))
+    switch (platform::SerialFlowOf(QFile::encodeName(device).toStdString())) {
+    case platform::SerialFlow::Hardware:
         return QSerialPort::HardwareControl;
-    if (known && (line.c_iflag & (IXON | IXOFF)))
+    case platform::SerialFlow::Software:
         return QSerialPort::SoftwareControl;
-#else
-    Q_UNUSED(device);
-#endif
+    case platform::SerialFlow::None:
+        break;
+    }
     return QSerialPort::NoFlowControl;
 }
 
