@@ -111,7 +111,7 @@ void Print(const Row& row) {
                 t.calls ? 1e6 * t.seconds / t.calls : 0.0);
 }
 
-// The goal: within 2 samples at 1 % noise >= 99.5 %, within 3 at 3 % >= 95 %,
+// The goal: within 2 samples at 1 % noise >= 99.5 %, within 3 at 3 % >= 98 %,
 // at most 1 % missed, no shape found, under 1 ms a phase.
 bool MeetsGoal(const Row& row) {
     const Tally& t = row.tally;
@@ -128,7 +128,7 @@ bool MeetsGoal(const Row& row) {
         return false;
     if (row.noise <= 1 && share(2) < 0.995)
         return false;
-    if (row.noise <= 3 && share(3) < 0.95)
+    if (row.noise <= 3 && share(3) < 0.98)
         return false;
     return true;
 }
@@ -139,6 +139,7 @@ int main(int argc, char** argv) {
     bool tuning = false;
     int captures = 1000;
     std::string only;  // --only TEXT: the families whose name holds it
+    std::string skip;  // --skip TEXT: not those whose name begins with it
     quint32 first = 0; // --seed S: start there
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--tuning") == 0)
@@ -149,6 +150,8 @@ int main(int argc, char** argv) {
             g_showFound = g_dump = true;
         else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc)
             only = argv[++i];
+        else if (std::strcmp(argv[i], "--skip") == 0 && i + 1 < argc)
+            skip = argv[++i];
         else if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc)
             first = quint32(std::atol(argv[++i]));
         else
@@ -164,7 +167,8 @@ int main(int argc, char** argv) {
 
     bool all = true;
     for (const CaptureSource& source : sources) {
-        if (source.name.find(only) == std::string::npos)
+        if (source.name.find(only) == std::string::npos ||
+            (!skip.empty() && source.name.rfind(skip, 0) == 0))
             continue;
         for (double noise : kNoises) {
             Row row{source.name, noise, {}};
