@@ -575,8 +575,8 @@ std::vector<qint32> WithoutExcursions(const qint32* raw, int count, double noise
 // there is none or missed one (stage lengths, a step between the markers,
 // steps that do not turn), as bounce that outlasts the median does.
 std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noise,
-                                        const std::vector<qint32>& cleaned, int half,
-                                        bool* misread) {
+                                        const std::vector<qint32>& cleaned, int half, bool* misread,
+                                        MarkerDecline* why) {
     const std::vector<qint32> smooth = Despiked(cleaned.data(), count, half);
     const qint32* x = smooth.data();
     // The steps from and to the steady levels are the largest: the coarse
@@ -594,12 +594,16 @@ std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noi
             step = step || std::abs(level - before) >= clear;
             before = level;
         }
-        if (!step)
+        if (!step) {
+            *why = MarkerDecline::StepsTooSmall;
             return std::nullopt;
+        }
     }
     // Stages far longer than a tap changer's: some slow change, not one.
-    if (coarse[3] - coarse[0] > 3 * kMaxStage + 2 * kBlock)
+    if (coarse[3] - coarse[0] > 3 * kMaxStage + 2 * kBlock) {
+        *why = MarkerDecline::StageTooLong;
         return std::nullopt;
+    }
     const std::array<int, 4> fine =
         FinePieces(x, std::max(0, coarse[0] - kFineRoom), std::min(count, coarse[3] + kFineRoom));
     std::array<int, 6> edge{}; // first samples of the pieces, 0-based, and the end
@@ -635,11 +639,14 @@ std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noi
     }
 
     int previous = -1;
+    bool unplaced = false; // an edge with no sample past halfway that the level keeps to
     for (int e = 0; e < 4; ++e) {
         const double a = found.levels[e], b = found.levels[e + 1];
         const double step = std::abs(b - a);
-        if (step < std::max(kMinStep, kSignificance * found.noise))
+        if (step < std::max(kMinStep, kSignificance * found.noise)) {
+            *why = MarkerDecline::StepsTooSmall;
             return std::nullopt;
+        }
         const double mid = (a + b) / 2, dir = b > a ? 1 : -1;
         // Past halfway, and not far beyond the new level: there a sample
         // springs back toward the level before the last edge, which in a tap
@@ -651,8 +658,10 @@ std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noi
         // From the middle of the piece before to the middle of the piece after.
         const int lo = std::max(previous + 1, (edge[e] + edge[e + 1]) / 2);
         const int hi = std::min(count - 1, (edge[e + 1] + edge[e + 2]) / 2);
-        if (lo > hi)
+        if (lo > hi) {
+            *why = MarkerDecline::Unplaced;
             return std::nullopt;
+        }
         // The first sample past halfway that the level then mostly keeps
         // to: a bounce after the edge does not delay it, and a bounce of the
         // edge before, which falls back at once, does not advance it.
@@ -707,6 +716,7 @@ std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noi
                 split = i;
         }
         if (split < 0) {
+            unplaced = true;
             // None: the split with the fewest samples on the wrong side of halfway.
             int wrong = 0;
             for (int i = lo; i <= hi; ++i)
@@ -729,11 +739,15 @@ std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noi
         const int length = found.t[e] - found.t[e - 1];
         if (length < kMinStage || length > kMaxStage) {
             *misread = true;
+            *why = unplaced             ? MarkerDecline::Unplaced
+                   : length < kMinStage ? MarkerDecline::StageTooShort
+                                        : MarkerDecline::StageTooLong;
             return std::nullopt;
         }
     }
     if (!EdgesHold(raw, count, found)) {
         *misread = true;
+        *why = unplaced ? MarkerDecline::Unplaced : MarkerDecline::ExtraStep;
         return std::nullopt;
     }
     // In a tap change the resistors add to the circuit: the two stages and
@@ -745,8 +759,10 @@ std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noi
         const double steady = dir > 0 ? std::max(found.levels[0], found.levels[4])
                                       : std::min(found.levels[0], found.levels[4]);
         for (int k = 1; k <= 3; ++k)
-            if (dir * (found.levels[k] - steady) < -kBeyond * noise)
+            if (dir * (found.levels[k] - steady) < -kBeyond * noise) {
+                *why = MarkerDecline::NoBridging;
                 return std::nullopt;
+            }
         // And each resistor stage lies beyond the bridging level too, both
         // in series with one branch where bridging has both in parallel: the
         // steps turn at every instant. Two steps one way are a stage missed.
@@ -754,6 +770,7 @@ std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noi
             if ((found.levels[e + 1] - found.levels[e]) * (found.levels[e] - found.levels[e - 1]) >=
                 0) {
                 *misread = true;
+                *why = MarkerDecline::NoBridging;
                 return std::nullopt;
             }
     }
@@ -762,6 +779,7 @@ std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noi
         steps[e] = std::abs(found.levels[e + 1] - found.levels[e]);
     double quality = *std::min_element(steps.begin(), steps.end()) /
                      std::max(kMinStep, kSignificance * found.noise);
+    MarkerDecline weakest = MarkerDecline::StepsTooSmall;
     // Each stage keeps its level in its middle half.
     for (int k = 1; k <= 3; ++k) {
         // Its later half, less the last quarter: past the bounce and the
@@ -772,7 +790,10 @@ std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noi
             continue;
         const double spread = SpreadOf(x, from + length / 2, to - length / 4);
         const double beside = std::min(steps[k - 1], steps[k]);
-        quality = std::min(quality, spread > 0 ? kLevelSpread * beside / spread : 1e9);
+        if (const double q = spread > 0 ? kLevelSpread * beside / spread : 1e9; q < quality) {
+            quality = q;
+            weakest = MarkerDecline::StageNotLevel;
+        }
     }
     // The five levels against a smooth curve over the transition and as much
     // again on either side, both charged on the same samples: those clear of
@@ -806,43 +827,128 @@ std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noi
             levelError += (x[i] - fit) * (x[i] - fit);
         }
         const double curveError = CubicError(x, from, to, clear);
-        quality = std::min(quality, curveError / (kSmoothRatio * std::max(levelError, 1.0)));
+        if (const double q = curveError / (kSmoothRatio * std::max(levelError, 1.0)); q < quality) {
+            quality = q;
+            weakest = MarkerDecline::SmoothCurve;
+        }
     }
     found.quality = quality;
-    if (quality < 1)
+    if (quality < 1) {
+        *why = weakest;
         return std::nullopt;
+    }
+    *why = MarkerDecline::None;
     return found;
 }
 
 } // namespace
 
-std::optional<FoundMarkers> FindMarkers(const qint32* raw, int count) {
-    if (count < 5 * kBlock)
-        return std::nullopt;
+MarkerSearch SearchMarkers(const qint32* raw, int count) {
+    MarkerSearch search;
+    if (count < 5 * kBlock) {
+        search.declined = MarkerDecline::TooFewSamples;
+        return search;
+    }
     const double noise = std::max(kQuantum, NoiseOf(raw, count));
     const std::vector<qint32> cleaned = WithoutExcursions(raw, count, noise);
     bool misread = false;
-    if (auto found = FindThrough(raw, count, noise, cleaned, kMedianHalf, &misread))
-        return found;
+    search.found = FindThrough(raw, count, noise, cleaned, kMedianHalf, &misread, &search.declined);
     // Both kinds of bounce after one contact together can outlast the
     // median of 9 and read as a short stage beside a stage missed; a wider
     // median, which still keeps every stage of 1 ms, sees past them.
-    if (!misread)
-        return std::nullopt;
-    return FindThrough(raw, count, noise, cleaned, kWideMedianHalf, &misread);
+    if (search.found || !misread)
+        return search;
+    MarkerDecline wide = MarkerDecline::None;
+    search.found = FindThrough(raw, count, noise, cleaned, kWideMedianHalf, &misread, &wide);
+    // Declined twice: the first reading's reason, unless the wider one got
+    // as far as the bounce.
+    if (search.found || wide == MarkerDecline::Unplaced)
+        search.declined = wide;
+    return search;
+}
+
+std::optional<FoundMarkers> FindMarkers(const qint32* raw, int count) {
+    return SearchMarkers(raw, count).found;
+}
+
+MarkerSearch SearchMarkers(const TestRecord& record, int phase) {
+    return SearchMarkers(record.WaveOf(phase).data(), kSampleCount);
 }
 
 std::optional<FoundMarkers> FindMarkers(const TestRecord& record, int phase) {
-    return FindMarkers(record.WaveOf(phase).data(), kSampleCount);
+    return SearchMarkers(record, phase).found;
+}
+
+std::array<MarkerSearch, 3> SearchDrawnMarkers(const TestRecord& record) {
+    const auto drawn = DrawnPhases(record.params.iSwitchType, record.params.iTestMode);
+    std::array<MarkerSearch, 3> searches;
+    for (int p = 0; p < 3; ++p)
+        if (drawn[p])
+            searches[p] = SearchMarkers(record, kPhaseA + p);
+    return searches;
 }
 
 std::array<std::optional<FoundMarkers>, 3> FindDrawnMarkers(const TestRecord& record) {
-    const auto drawn = DrawnPhases(record.params.iSwitchType, record.params.iTestMode);
+    const auto searches = SearchDrawnMarkers(record);
     std::array<std::optional<FoundMarkers>, 3> found;
     for (int p = 0; p < 3; ++p)
-        if (drawn[p])
-            found[p] = FindMarkers(record, kPhaseA + p);
+        found[p] = searches[p].found;
     return found;
+}
+
+const char* MarkerDeclineKey(MarkerDecline why) {
+    switch (why) {
+    case MarkerDecline::None:
+        return "";
+    case MarkerDecline::TooFewSamples:
+        return "too-few-samples";
+    case MarkerDecline::StepsTooSmall:
+        return "steps-too-small";
+    case MarkerDecline::StageTooShort:
+        return "stage-too-short";
+    case MarkerDecline::StageTooLong:
+        return "stage-too-long";
+    case MarkerDecline::NoBridging:
+        return "no-bridging-level";
+    case MarkerDecline::ExtraStep:
+        return "extra-step";
+    case MarkerDecline::Unplaced:
+        return "bounce-unplaced";
+    case MarkerDecline::StageNotLevel:
+        return "stage-not-level";
+    case MarkerDecline::SmoothCurve:
+        return "smooth-curve";
+    }
+    return "";
+}
+
+QString MarkerDeclineText(MarkerDecline why) {
+    const auto tr = [](const char* text) {
+        return QCoreApplication::translate("MarkerFinder", text);
+    };
+    switch (why) {
+    case MarkerDecline::None:
+        return QString();
+    case MarkerDecline::TooFewSamples:
+        return tr("采样点太少");
+    case MarkerDecline::StepsTooSmall:
+        return tr("台阶相对噪声太小");
+    case MarkerDecline::StageTooShort:
+        return tr("过渡段太短");
+    case MarkerDecline::StageTooLong:
+        return tr("过渡段太长");
+    case MarkerDecline::NoBridging:
+        return tr("没有清楚的桥接电平");
+    case MarkerDecline::ExtraStep:
+        return tr("标记之间还有台阶");
+    case MarkerDecline::Unplaced:
+        return tr("无法定位触头弹跳");
+    case MarkerDecline::StageNotLevel:
+        return tr("过渡段电平不平稳");
+    case MarkerDecline::SmoothCurve:
+        return tr("平滑曲线同样吻合（斜坡、衰减或摆动）");
+    }
+    return QString();
 }
 
 QString FoundPhasesText(const std::array<bool, 3>& drawn, const std::array<bool, 3>& found) {

@@ -37,7 +37,8 @@ bool g_dump = false;      // --dump: and the samples around each marker off
 
 void Measure(const Capture& c, Tally& tally, const char* family, quint32 seed) {
     const auto start = std::chrono::steady_clock::now();
-    const auto found = FindMarkers(c.samples.data(), int(c.samples.size()));
+    const MarkerSearch search = SearchMarkers(c.samples.data(), int(c.samples.size()));
+    const auto& found = search.found;
     tally.seconds +=
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ++tally.calls;
@@ -57,10 +58,20 @@ void Measure(const Capture& c, Tally& tally, const char* family, quint32 seed) {
         for (int j = 0; found && j < 4; ++j)
             worst = std::max(worst, std::abs(found->t[j] - (*c.truth)[j]));
         if (worst > 3)
-            std::printf("  %s in %s, seed %u: truth %d %d %d %d, found %d %d %d %d\n",
+            std::printf("  %s in %s, seed %u: truth %d %d %d %d, found %d %d %d %d %s\n",
                         found ? "off" : "missed", family, seed, (*c.truth)[0], (*c.truth)[1],
                         (*c.truth)[2], (*c.truth)[3], found ? found->t[0] : 0,
-                        found ? found->t[1] : 0, found ? found->t[2] : 0, found ? found->t[3] : 0);
+                        found ? found->t[1] : 0, found ? found->t[2] : 0, found ? found->t[3] : 0,
+                        MarkerDeclineKey(search.declined));
+        // A missed phase: the samples from before its first instant past its last.
+        if (g_dump && !found && worst > 3) {
+            std::printf("   ");
+            for (int n = std::max(1, (*c.truth)[0] - 6);
+                 n <= std::min(int(c.samples.size()), (*c.truth)[3] + 14); ++n)
+                std::printf(" %s%d", std::count(c.truth->begin(), c.truth->end(), n) ? "T" : "",
+                            c.samples[size_t(n - 1)]);
+            std::printf("\n");
+        }
         // The samples around each marker off by more than 2, with the levels.
         for (int j = 0; g_dump && found && j < 4; ++j) {
             if (std::abs(found->t[j] - (*c.truth)[j]) <= 2)

@@ -184,13 +184,13 @@ OtherCapture MakeOtherCapture(int family, quint32 seed, double noisePercent) {
     // Worn contacts: after the first sample past halfway the level falls
     // back most or all of the way, a few times, for a few samples, within
     // 1.2 ms; now and then once at a bridging edge.
-    const auto bounce = [&](int at, double back, bool contact) {
+    const auto bounce = [&](int at, double back, bool contact, int before) {
         int n = at;
         const int times = contact ? int(d.Uniform(1, 4)) : 1;
         for (int c = 0; c < times; ++c) {
             const int start = n + int(d.Uniform(1, 5));
             const int end = start + (contact ? int(d.Uniform(1, 4)) : 1);
-            if (end - 1 > at + 11 || end > kN)
+            if (end - 1 > at + 11 || end > before)
                 break;
             const double keep = d.Uniform(0, 0.5);
             for (int m = start; m < end; ++m)
@@ -201,7 +201,9 @@ OtherCapture MakeOtherCapture(int family, quint32 seed, double noisePercent) {
     if (family == OtherBounce && out.truth)
         for (int k = 0; k < 4; ++k)
             if (k == 0 || k == 3 || d.Coin(0.25))
-                bounce((*out.truth)[size_t(k)], level[size_t(k)], k == 0 || k == 3);
+                // Within its stage, clear of the next edge's way there.
+                bounce((*out.truth)[size_t(k)], level[size_t(k)], k == 0 || k == 3,
+                       k < 3 ? (*out.truth)[size_t(k + 1)] - int(std::ceil(rise)) : kN);
     if (family == OtherBounceNone) {
         // The instants of the shape's own edges, found as for a transition.
         const double lo = *std::min_element(clean.begin(), clean.end());
@@ -209,7 +211,7 @@ OtherCapture MakeOtherCapture(int family, quint32 seed, double noisePercent) {
         const double mid = (lo + hi) / 2;
         for (int n = 2; n <= kN; ++n)
             if ((clean[size_t(n - 2)] < mid) != (clean[size_t(n - 1)] < mid))
-                bounce(n, clean[size_t(n - 2)] < mid ? lo : hi, true);
+                bounce(n, clean[size_t(n - 2)] < mid ? lo : hi, true, kN);
     }
     for (int n = 1; n <= kN; ++n) {
         ar = colour * ar + std::sqrt(1 - colour * colour) * d.Noise(kind);

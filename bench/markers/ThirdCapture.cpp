@@ -31,11 +31,11 @@ double Edge(double t, double width) {
 // A contact that bounces like a dropped ball after the sample `at` past
 // halfway: returns toward `back` that shorten, gaps that widen, all within
 // 12 samples of `at`. One return of one sample when not `full`.
-void Bounce(std::vector<double>& y, int at, double back, bool full, Dice& dice) {
+void Bounce(std::vector<double>& y, int at, double back, bool full, int before, Dice& dice) {
     int gap = dice.Int(1, full ? 2 : 4), length = full ? dice.Int(1, 3) : 1;
     int returns = full ? dice.Int(1, 3) : 1;
     for (int n = at + gap; returns > 0; --returns) {
-        if (n + length - 1 > at + 11 || n + length - 1 > kLength)
+        if (n + length - 1 > at + 11 || n + length > before)
             break;
         const double height = dice.Real(0.5, 1.0);
         for (int m = n; m < n + length; ++m)
@@ -96,7 +96,8 @@ ThirdCapture MakeThirdCapture(int family, quint32 seed, double noisePercent) {
                                 level[k + 1]);
         for (int k = 0; k < 4; ++k)
             if (k == 0 || k == 3 || dice.Chance(0.3))
-                Bounce(y, truth[k], level[k], k == 0 || k == 3, dice);
+                Bounce(y, truth[k], level[k], k == 0 || k == 3, k < 3 ? start[k + 1] : kLength,
+                       dice);
         out.truth = truth;
     } else {
         // A step, or a pulse of 1 to 30 ms, of about a resistor, bouncing.
@@ -111,9 +112,10 @@ ThirdCapture MakeThirdCapture(int family, quint32 seed, double noisePercent) {
         smallest = std::abs(size);
         const std::vector<double> clean = y;
         const int up = Crossing(clean, at, base, base + size);
-        Bounce(y, up, base, true, dice);
+        Bounce(y, up, base, true, pulse ? at + width : kLength, dice);
         if (pulse)
-            Bounce(y, Crossing(clean, at + width, base + size, base), base + size, true, dice);
+            Bounce(y, Crossing(clean, at + width, base + size, base), base + size, true, kLength,
+                   dice);
     }
 
     // Noise of four uniforms summed (near Gaussian, bounded), ripple, drift.
