@@ -55,6 +55,10 @@ constexpr int kRampRoom = 4;  // samples on either side of a change that a ramp 
 // Bounce falls back for at most this many samples in a row; a longer run
 // back on the old side follows a stray sample, not an edge.
 constexpr int kBounceRun = 2;
+// Worn contacts fall back for up to this many samples at a time, a few
+// times, within kEdgeRoom of their first sample past halfway.
+constexpr int kLongBounce = 3;
+constexpr int kLongBounces = 3;
 // A lone sample past halfway that the level then comes back from to within
 // this many noise deviations of where it stood just before is a stray (of
 // the edge before), not the edge: bounce after an edge springs back only
@@ -569,6 +573,79 @@ std::vector<qint32> WithoutExcursions(const qint32* raw, int count, double noise
     return y;
 }
 
+// The samples with runs of up to kLongBounce samples filled in: dips first
+// (closing, then opening) for an edge that rises, peaks first for one that
+// falls. Each keeps steps and ramps where they are, and a contact's first
+// sample past halfway with the bounce after it, which falls back toward the
+// level before, as one block; a lone stray that the level leaves for longer
+// than a bounce goes.
+struct Bounceless {
+    std::vector<qint32> rising, falling;
+};
+
+// The largest (or smallest) sample of [i - before, i + after] for every i.
+std::vector<qint32> Extremes(const std::vector<qint32>& x, int before, int after, bool largest) {
+    const int n = int(x.size());
+    std::vector<qint32> out(x.size());
+    for (int i = 0; i < n; ++i) {
+        qint32 v = x[size_t(i)];
+        for (int j = std::max(0, i - before); j <= std::min(n - 1, i + after); ++j)
+            v = largest ? std::max(v, x[size_t(j)]) : std::min(v, x[size_t(j)]);
+        out[size_t(i)] = v;
+    }
+    return out;
+}
+
+Bounceless BouncelessOf(const qint32* raw, int count) {
+    // Over kLongBounce + 1 samples: a run of up to kLongBounce between two
+    // samples off it is filled.
+    constexpr int a = (kLongBounce + 1) / 2, b = kLongBounce - a;
+    const std::vector<qint32> x(raw, raw + count);
+    const auto close = [&](const std::vector<qint32>& v) {
+        return Extremes(Extremes(v, a, b, true), b, a, false);
+    };
+    const auto open = [&](const std::vector<qint32>& v) {
+        return Extremes(Extremes(v, a, b, false), b, a, true);
+    };
+    return {open(close(x)), close(open(x))};
+}
+
+// The samples with the bounce of both contacts filled in: the first contact
+// moves the level away from the steady one, and its bounce returns toward
+// it; the last contact moves it back, and its bounce returns away. Which way
+// the stages lie, and where the middle of the transition is, from the
+// running median.
+std::vector<qint32> ContactsFilled(const Bounceless& bounceless, const std::vector<qint32>& cleaned,
+                                   int count) {
+    const std::vector<qint32> x = Despiked(cleaned.data(), count, kMedianHalf);
+    const int edge = std::min(kBlock, count / 4);
+    const double first = MedianOf(x.data(), 0, edge),
+                 last = MedianOf(x.data(), count - edge, count);
+    const double top = std::max(first, last), bottom = std::min(first, last);
+    double above = 0, below = 0;
+    for (int i = 0; i < count; ++i) {
+        above = std::max(above, x[size_t(i)] - top);
+        below = std::max(below, bottom - x[size_t(i)]);
+    }
+    const bool up = above >= below; // the stages lie above the steady levels
+    const double bar = up ? top + above / 2 : bottom - below / 2;
+    int from = -1, to = -1;
+    for (int i = 0; i < count; ++i)
+        if (up ? x[size_t(i)] >= bar : x[size_t(i)] <= bar) {
+            from = from < 0 ? i : from;
+            to = i;
+        }
+    const int middle = (from + to) / 2;
+    std::vector<qint32> out(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        // Away from the steady level at the first contact, toward it at the last.
+        const bool away = (i < middle) == up;
+        const qint32 r = bounceless.rising[size_t(i)], f = bounceless.falling[size_t(i)];
+        out[size_t(i)] = away ? std::max(r, f) : std::min(r, f);
+    }
+    return out;
+}
+
 // The transition as the running median of 2 * half + 1 shows its pieces
 // and levels; the instants from the raw samples.
 // `misread` tells when it found none because the pieces read a stage where
@@ -576,7 +653,8 @@ std::vector<qint32> WithoutExcursions(const qint32* raw, int count, double noise
 // steps that do not turn), as bounce that outlasts the median does.
 std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noise,
                                         const std::vector<qint32>& cleaned, int half, bool* misread,
-                                        MarkerDecline* why) {
+                                        MarkerDecline* why,
+                                        const Bounceless* bounceless = nullptr) {
     const std::vector<qint32> smooth = Despiked(cleaned.data(), count, half);
     const qint32* x = smooth.data();
     // The steps from and to the steady levels are the largest: the coarse
@@ -666,6 +744,25 @@ std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noi
         // to: a bounce after the edge does not delay it, and a bounce of the
         // edge before, which falls back at once, does not advance it.
         int split = -1;
+        if (bounceless) {
+            // The first sample past halfway where the level, its bounce
+            // filled in, then holds.
+            const std::vector<qint32>& filled = dir > 0 ? bounceless->rising : bounceless->falling;
+            for (int i = lo; i + kHoldRun <= hi + 1 && split < 0; ++i) {
+                bool holds = past(i);
+                for (int k = i; holds && k < i + kHoldRun; ++k)
+                    holds = dir * (filled[size_t(k)] - mid) >= 0;
+                if (holds)
+                    split = i;
+            }
+            if (split < 0) {
+                *why = MarkerDecline::Unplaced;
+                return std::nullopt;
+            }
+            found.t[e] = split + 1;
+            previous = split;
+            continue;
+        }
         for (int i = lo; i <= hi && split < 0; ++i) {
             if (!past(i))
                 continue;
@@ -732,6 +829,32 @@ std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noi
             }
         }
         split = FittedSplit(raw, lo, hi, split, a, b, noise, kEdgeRoom);
+        // Back over the bounce of the first or the last contact: an earlier
+        // sample past halfway, the level before it holding for longer than
+        // a bounce, with nothing between but runs back of a bounce's
+        // length, a few, within kEdgeRoom. The contact first closed there.
+        // (At the bridging edges such a run back is the stage before still
+        // holding after a stray of chatter.)
+        const bool contact = e == 0 || e == 3;
+        for (int k = split - 1, returns = 0; contact && k >= lo && returns < kLongBounces;
+             ++returns) {
+            int in = 0, out = 0;
+            while (k - in >= lo && !past(k - in))
+                ++in;
+            while (k - in - out >= lo && past(k - in - out))
+                ++out;
+            const int first = k - in - out + 1;
+            if (in == 0 || in > kLongBounce || out == 0 || split - first >= kEdgeRoom)
+                break;
+            int hold = 0;
+            while (first - 1 - hold >= lo && hold <= kLongBounce && !past(first - 1 - hold))
+                ++hold;
+            if (hold > kLongBounce) {
+                split = first;
+                break;
+            }
+            k = first - 1;
+        }
         found.t[e] = split + 1; // 1-based sample index
         previous = split;
     }
@@ -853,15 +976,35 @@ MarkerSearch SearchMarkers(const qint32* raw, int count) {
     const std::vector<qint32> cleaned = WithoutExcursions(raw, count, noise);
     bool misread = false;
     search.found = FindThrough(raw, count, noise, cleaned, kMedianHalf, &misread, &search.declined);
+    if (search.found)
+        return search;
+    // Contacts that bounce longer or more often than the median hides: the
+    // pieces and the instants read with the bounce filled in. Only where
+    // something bounces do the two fillings part: on a ramp, a decay, a
+    // clean step or a lone spike they agree to within the noise.
+    const Bounceless bounceless = BouncelessOf(raw, count);
+    bool parted = false;
+    for (size_t i = 0; i < bounceless.rising.size() && !parted; ++i)
+        parted = std::abs(bounceless.rising[i] - bounceless.falling[i]) > kSignificance * noise;
+    if (parted) {
+        const std::vector<qint32> filled = ContactsFilled(bounceless, cleaned, count);
+        MarkerDecline worn = MarkerDecline::None;
+        search.found =
+            FindThrough(raw, count, noise, filled, kMedianHalf, &misread, &worn, &bounceless);
+        // Declined twice: the first reading's reason, unless the second got
+        // as far as the bounce.
+        if (search.found || worn == MarkerDecline::Unplaced)
+            search.declined = worn;
+        if (search.found)
+            return search;
+    }
     // Both kinds of bounce after one contact together can outlast the
     // median of 9 and read as a short stage beside a stage missed; a wider
     // median, which still keeps every stage of 1 ms, sees past them.
-    if (search.found || !misread)
+    if (!misread)
         return search;
     MarkerDecline wide = MarkerDecline::None;
     search.found = FindThrough(raw, count, noise, cleaned, kWideMedianHalf, &misread, &wide);
-    // Declined twice: the first reading's reason, unless the wider one got
-    // as far as the bounce.
     if (search.found || wide == MarkerDecline::Unplaced)
         search.declined = wide;
     return search;
