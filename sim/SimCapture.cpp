@@ -78,7 +78,7 @@ void LongBounce(std::array<double, kSimSamples>& value,
             break;
         for (int m = first; m <= last; ++m)
             value[size_t(m - 1)] = clean[size_t(m - 1)] - (clean[size_t(m - 1)] - from) * depth;
-        at = last;
+        at = last + 1; // the next return 1 to 4 samples after this one
     }
 }
 

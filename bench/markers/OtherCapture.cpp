@@ -195,7 +195,7 @@ OtherCapture MakeOtherCapture(int family, quint32 seed, double noisePercent) {
             const double keep = d.Uniform(0, 0.5);
             for (int m = start; m < end; ++m)
                 x[size_t(m - 1)] = back + (clean[size_t(m - 1)] - back) * keep;
-            n = end - 1;
+            n = end; // the next return 1 to 4 samples after this one
         }
     };
     if (family == OtherBounce && out.truth)
