@@ -103,18 +103,22 @@ OptionParse ParseShownOption(const QStringList& args, qsizetype& i, unsigned acc
 }
 
 TransitionMarkers MarkersFor(const ShownOptions& options, const TestRecord& record,
-                             std::array<bool, 3>* found, std::array<double, 3>* quality) {
+                             std::array<bool, 3>* found, std::array<double, 3>* quality,
+                             std::array<MarkerDecline, 3>* declined) {
     TransitionMarkers markers = StartMarkers(record.params);
     std::array<bool, 3> placed{};
     std::array<double, 3> clear{};
+    std::array<MarkerDecline, 3> why{};
     if (options.autoMarkers) {
-        const auto edges = FindDrawnMarkers(record);
-        for (int p = 0; p < 3; ++p)
-            if (edges[p]) {
-                markers.phase[p] = edges[p]->t;
+        const auto searches = SearchDrawnMarkers(record);
+        for (int p = 0; p < 3; ++p) {
+            why[p] = searches[p].declined;
+            if (const auto& edges = searches[p].found) {
+                markers.phase[p] = edges->t;
                 placed[p] = true;
-                clear[p] = edges[p]->quality;
+                clear[p] = edges->quality;
             }
+        }
     }
     for (int p = 0; p < 3; ++p)
         if (options.markers[p])
@@ -123,6 +127,8 @@ TransitionMarkers MarkersFor(const ShownOptions& options, const TestRecord& reco
         *found = placed;
     if (quality)
         *quality = clear;
+    if (declined)
+        *declined = why;
     return markers;
 }
 

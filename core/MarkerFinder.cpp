@@ -717,7 +717,6 @@ std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noi
     }
 
     int previous = -1;
-    bool unplaced = false; // an edge with no sample past halfway that the level keeps to
     for (int e = 0; e < 4; ++e) {
         const double a = found.levels[e], b = found.levels[e + 1];
         const double step = std::abs(b - a);
@@ -737,7 +736,7 @@ std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noi
         const int lo = std::max(previous + 1, (edge[e] + edge[e + 1]) / 2);
         const int hi = std::min(count - 1, (edge[e + 1] + edge[e + 2]) / 2);
         if (lo > hi) {
-            *why = MarkerDecline::Unplaced;
+            *why = MarkerDecline::StageTooShort;
             return std::nullopt;
         }
         // The first sample past halfway that the level then mostly keeps
@@ -813,7 +812,6 @@ std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noi
                 split = i;
         }
         if (split < 0) {
-            unplaced = true;
             // None: the split with the fewest samples on the wrong side of halfway.
             int wrong = 0;
             for (int i = lo; i <= hi; ++i)
@@ -862,15 +860,13 @@ std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noi
         const int length = found.t[e] - found.t[e - 1];
         if (length < kMinStage || length > kMaxStage) {
             *misread = true;
-            *why = unplaced             ? MarkerDecline::Unplaced
-                   : length < kMinStage ? MarkerDecline::StageTooShort
-                                        : MarkerDecline::StageTooLong;
+            *why = length < kMinStage ? MarkerDecline::StageTooShort : MarkerDecline::StageTooLong;
             return std::nullopt;
         }
     }
     if (!EdgesHold(raw, count, found)) {
         *misread = true;
-        *why = unplaced ? MarkerDecline::Unplaced : MarkerDecline::ExtraStep;
+        *why = MarkerDecline::ExtraStep;
         return std::nullopt;
     }
     // In a tap change the resistors add to the circuit: the two stages and
@@ -989,12 +985,14 @@ MarkerSearch SearchMarkers(const qint32* raw, int count) {
     if (parted) {
         const std::vector<qint32> filled = ContactsFilled(bounceless, cleaned, count);
         MarkerDecline worn = MarkerDecline::None;
+        bool wornMisread = false;
         search.found =
-            FindThrough(raw, count, noise, filled, kMedianHalf, &misread, &worn, &bounceless);
-        // Declined twice: the first reading's reason, unless the second got
-        // as far as the bounce.
-        if (search.found || worn == MarkerDecline::Unplaced)
-            search.declined = worn;
+            FindThrough(raw, count, noise, filled, kMedianHalf, &wornMisread, &worn, &bounceless);
+        // Declined twice: the first reading's reason, unless the second read
+        // the levels through the bounce and still could not place its edges
+        // or their stages.
+        if (search.found || worn == MarkerDecline::Unplaced || wornMisread)
+            search.declined = search.found ? worn : MarkerDecline::Unplaced;
         if (search.found)
             return search;
     }
@@ -1005,8 +1003,8 @@ MarkerSearch SearchMarkers(const qint32* raw, int count) {
         return search;
     MarkerDecline wide = MarkerDecline::None;
     search.found = FindThrough(raw, count, noise, cleaned, kWideMedianHalf, &misread, &wide);
-    if (search.found || wide == MarkerDecline::Unplaced)
-        search.declined = wide;
+    if (search.found)
+        search.declined = MarkerDecline::None;
     return search;
 }
 
@@ -1066,30 +1064,27 @@ const char* MarkerDeclineKey(MarkerDecline why) {
 }
 
 QString MarkerDeclineText(MarkerDecline why) {
-    const auto tr = [](const char* text) {
-        return QCoreApplication::translate("MarkerFinder", text);
-    };
     switch (why) {
     case MarkerDecline::None:
         return QString();
     case MarkerDecline::TooFewSamples:
-        return tr("采样点太少");
+        return QCoreApplication::translate("MarkerFinder", "采样点太少");
     case MarkerDecline::StepsTooSmall:
-        return tr("台阶相对噪声太小");
+        return QCoreApplication::translate("MarkerFinder", "台阶相对噪声太小");
     case MarkerDecline::StageTooShort:
-        return tr("过渡段太短");
+        return QCoreApplication::translate("MarkerFinder", "过渡段太短");
     case MarkerDecline::StageTooLong:
-        return tr("过渡段太长");
+        return QCoreApplication::translate("MarkerFinder", "过渡段太长");
     case MarkerDecline::NoBridging:
-        return tr("没有清楚的桥接电平");
+        return QCoreApplication::translate("MarkerFinder", "没有清楚的桥接电平");
     case MarkerDecline::ExtraStep:
-        return tr("标记之间还有台阶");
+        return QCoreApplication::translate("MarkerFinder", "标记之间还有台阶");
     case MarkerDecline::Unplaced:
-        return tr("无法定位触头弹跳");
+        return QCoreApplication::translate("MarkerFinder", "无法定位触头弹跳");
     case MarkerDecline::StageNotLevel:
-        return tr("过渡段电平不平稳");
+        return QCoreApplication::translate("MarkerFinder", "过渡段电平不平稳");
     case MarkerDecline::SmoothCurve:
-        return tr("平滑曲线同样吻合（斜坡、衰减或摆动）");
+        return QCoreApplication::translate("MarkerFinder", "平滑曲线同样吻合（斜坡、衰减或摆动）");
     }
     return QString();
 }
