@@ -742,13 +742,26 @@ std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noi
         // The first sample past halfway that the level then mostly keeps
         // to: a bounce after the edge does not delay it, and a bounce of the
         // edge before, which falls back at once, does not advance it.
+        // Soon after the first contact it may still bounce: a return toward
+        // the old tap's level, which lies beyond the bridging one, can land
+        // past halfway of the bridging edge. Samples there that fall back
+        // again, short of the new level, are that bounce, not the edge.
+        const auto firstContactBounce = [&](int i) {
+            if (e != 1 || i - previous >= kEdgeRoom)
+                return false;
+            int group = 0;
+            bool near = false;
+            for (; i + group <= hi && past(i + group); ++group)
+                near = near || std::abs(raw[i + group] - b) <= kArrived * step + kStray * noise;
+            return !near && i + group <= hi && group <= kLongBounce;
+        };
         int split = -1;
         if (bounceless) {
             // The first sample past halfway where the level, its bounce
             // filled in, then holds.
             const std::vector<qint32>& filled = dir > 0 ? bounceless->rising : bounceless->falling;
             for (int i = lo; i + kHoldRun <= hi + 1 && split < 0; ++i) {
-                bool holds = past(i);
+                bool holds = past(i) && !firstContactBounce(i);
                 for (int k = i; holds && k < i + kHoldRun; ++k)
                     holds = dir * (filled[size_t(k)] - mid) >= 0;
                 if (holds)
@@ -780,7 +793,8 @@ std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noi
             const bool arrived =
                 group >= kBounceRun && back <= 2 * kBounceRun &&
                 std::abs(raw[i + group - 1] - b) <= kArrived * step + kStray * noise;
-            if (2 * kept < end - i || (back > kBounceRun && back > group && !arrived))
+            if (2 * kept < end - i || (back > kBounceRun && back > group && !arrived) ||
+                firstContactBounce(i))
                 continue;
             // A stray: one sample out, then back to the very level the
             // samples stood on before it.
