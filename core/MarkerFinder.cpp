@@ -745,7 +745,8 @@ std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noi
         // Soon after the first contact it may still bounce: a return toward
         // the old tap's level, which lies beyond the bridging one, can land
         // past halfway of the bridging edge. Samples there that fall back
-        // again, short of the new level, are that bounce, not the edge.
+        // again, short of the new level, are that bounce, not the edge (nor
+        // is an instant fitted on them).
         const auto firstContactBounce = [&](int i) {
             if (e != 1 || i - previous >= kEdgeRoom)
                 return false;
@@ -840,7 +841,9 @@ std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noi
                 }
             }
         }
-        split = FittedSplit(raw, lo, hi, split, a, b, noise, kEdgeRoom);
+        if (const int fitted = FittedSplit(raw, lo, hi, split, a, b, noise, kEdgeRoom);
+            !firstContactBounce(fitted))
+            split = fitted;
         // Back over the bounce of the first or the last contact: an earlier
         // sample past halfway, the level before it holding for longer than
         // a bounce, with nothing between but runs back of a bounce's
