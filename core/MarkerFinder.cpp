@@ -745,8 +745,9 @@ std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noi
         // Soon after the first contact it may still bounce: a return toward
         // the old tap's level, which lies beyond the bridging one, can land
         // past halfway of the bridging edge. Samples there that fall back
-        // again, short of the new level, are that bounce, not the edge (nor
-        // is an instant fitted on them).
+        // again, short of the new level or all the way to the stage's (the
+        // bridging contact's own bounce springs back only part of the way),
+        // are that bounce, not the edge; nor is an instant fitted on them.
         const auto firstContactBounce = [&](int i) {
             if (e != 1 || i - previous >= kEdgeRoom)
                 return false;
@@ -754,7 +755,8 @@ std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noi
             bool near = false;
             for (; i + group <= hi && past(i + group); ++group)
                 near = near || std::abs(raw[i + group] - b) <= kArrived * step + kStray * noise;
-            return !near && i + group <= hi && group <= kLongBounce;
+            return i + group <= hi && group <= kLongBounce &&
+                   (!near || std::abs(raw[i + group] - a) <= kStray * noise);
         };
         int split = -1;
         if (bounceless) {
