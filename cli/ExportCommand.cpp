@@ -72,9 +72,11 @@ ExportResult WriteJson(const QString& path, const TestRecord& record, const Show
                        const QString& target) {
     std::array<bool, 3> found{};
     std::array<double, 3> quality{};
-    const TransitionMarkers markers = MarkersFor(shown, record, &found, &quality);
-    const QByteArray json =
-        ShowJson(path, record, markers, 0, shown.autoMarkers ? &found : nullptr, &quality) + '\n';
+    std::array<MarkerDecline, 3> declined{};
+    const TransitionMarkers markers = MarkersFor(shown, record, &found, &quality, &declined);
+    const QByteArray json = ShowJson(path, record, markers, 0, shown.autoMarkers ? &found : nullptr,
+                                     &quality, &declined) +
+                            '\n';
     if (QString why; !WriteWholeFile(target, json, &why))
         return WriteFailure(target, why);
     return {};

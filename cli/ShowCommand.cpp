@@ -153,7 +153,8 @@ QByteArray ShowText(const QString& path, const TestRecord& record, const Transit
 
 QByteArray ShowJson(const QString& path, const TestRecord& record, const TransitionMarkers& markers,
                     int depth, const std::array<bool, 3>* found,
-                    const std::array<double, 3>* quality, const JsonMembers& extra) {
+                    const std::array<double, 3>* quality,
+                    const std::array<MarkerDecline, 3>* declined, const JsonMembers& extra) {
     const TestParams& tp = record.params;
     const TransitionResults results = ComputeResults(markers, record);
     const auto number = [](qint64 v) { return QByteArray::number(v); };
@@ -205,6 +206,21 @@ QByteArray ShowJson(const QString& path, const TestRecord& record, const Transit
                                                       ? QByteArray::number((*quality)[p], 'f', 2)
                                                       : QByteArray("null")});
         file.insert(file.begin() + 9, {"quality", JsonObject(qualityMembers, depth + 1)});
+        if (declined) {
+            JsonMembers declinedMembers;
+            for (int p = 0; p < 3; ++p) {
+                const MarkerDecline why = (*declined)[p];
+                const bool says = !(*found)[p] && why != MarkerDecline::None;
+                declinedMembers.push_back(
+                    {QByteArray(1, kPhaseLetters[p]),
+                     says ? JsonObject(
+                                {{"rule", JsonString(QString::fromLatin1(MarkerDeclineKey(why)))},
+                                 {"text", JsonString(MarkerDeclineText(why))}},
+                                depth + 2)
+                          : QByteArray("null")});
+            }
+            file.insert(file.begin() + 10, {"declined", JsonObject(declinedMembers, depth + 1)});
+        }
     }
     file.insert(file.end(), extra.begin(), extra.end());
     return JsonObject(file, depth);
@@ -254,7 +270,9 @@ int RunShow(const QStringList& args, QByteArray& out, QByteArray& err, bool outT
         }
         std::array<bool, 3> found{};
         std::array<double, 3> quality{};
-        const TransitionMarkers markers = MarkersFor(options.shown, record, &found, &quality);
+        std::array<MarkerDecline, 3> declined{};
+        const TransitionMarkers markers =
+            MarkersFor(options.shown, record, &found, &quality, &declined);
         const std::array<bool, 3>* foundShown = options.shown.autoMarkers ? &found : nullptr;
         std::optional<JudgedTest> judged;
         if (options.judge) {
@@ -277,6 +295,7 @@ int RunShow(const QStringList& args, QByteArray& out, QByteArray& err, bool outT
         } else {
             const int depth = options.files.size() > 1 ? 1 : 0;
             objects.push_back(ShowJson(path, record, markers, depth, foundShown, &quality,
+                                       &declined,
                                        judged ? JudgedMembers(*judged, depth) : JsonMembers{}));
         }
     }

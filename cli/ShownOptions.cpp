@@ -108,7 +108,8 @@ namespace {
 // The test on display as the window shows it, with the markers the options
 // ask for: found, else at their start; then those given, each phase kept in order.
 void ShowWith(TestSession& session, const TestRecord& record, const ShownOptions& options,
-              std::array<bool, 3>* found, std::array<double, 3>* quality) {
+              std::array<bool, 3>* found, std::array<double, 3>* quality,
+              std::array<MarkerDecline, 3>* declined) {
     session.Show(record, TestSource::File);
     FoundPlacement placed;
     if (options.autoMarkers)
@@ -120,15 +121,18 @@ void ShowWith(TestSession& session, const TestRecord& record, const ShownOptions
         *found = placed.placed;
     if (quality)
         *quality = placed.quality;
+    if (declined)
+        *declined = placed.declined;
 }
 
 } // namespace
 
 TransitionMarkers MarkersFor(const ShownOptions& options, const TestRecord& record,
-                             std::array<bool, 3>* found, std::array<double, 3>* quality) {
+                             std::array<bool, 3>* found, std::array<double, 3>* quality,
+                             std::array<MarkerDecline, 3>* declined) {
     DataCenter state;
     TestSession session(state);
-    ShowWith(session, record, options, found, quality);
+    ShowWith(session, record, options, found, quality, declined);
     return session.Markers().Value();
 }
 
@@ -136,7 +140,7 @@ ShownTest ShownFromFile(const TestRecord& record, const ShownOptions& options,
                         ChartColor settingsColor) {
     DataCenter state;
     TestSession session(state);
-    ShowWith(session, record, options, nullptr, nullptr);
+    ShowWith(session, record, options, nullptr, nullptr, nullptr);
     return session.Shown(options.color.value_or(settingsColor), options.inverted, options.brand);
 }
 

@@ -55,6 +55,10 @@ constexpr int kRampRoom = 4;  // samples on either side of a change that a ramp 
 // Bounce falls back for at most this many samples in a row; a longer run
 // back on the old side follows a stray sample, not an edge.
 constexpr int kBounceRun = 2;
+// Worn contacts fall back for up to this many samples at a time, a few
+// times, within kEdgeRoom of their first sample past halfway.
+constexpr int kLongBounce = 3;
+constexpr int kLongBounces = 3;
 // A lone sample past halfway that the level then comes back from to within
 // this many noise deviations of where it stood just before is a stray (of
 // the edge before), not the edge: bounce after an edge springs back only
@@ -569,14 +573,88 @@ std::vector<qint32> WithoutExcursions(const qint32* raw, int count, double noise
     return y;
 }
 
+// The samples with runs of up to kLongBounce samples filled in: dips first
+// (closing, then opening) for an edge that rises, peaks first for one that
+// falls. Each keeps steps and ramps where they are, and a contact's first
+// sample past halfway with the bounce after it, which falls back toward the
+// level before, as one block; a lone stray that the level leaves for longer
+// than a bounce goes.
+struct Bounceless {
+    std::vector<qint32> rising, falling;
+};
+
+// The largest (or smallest) sample of [i - before, i + after] for every i.
+std::vector<qint32> Extremes(const std::vector<qint32>& x, int before, int after, bool largest) {
+    const int n = int(x.size());
+    std::vector<qint32> out(x.size());
+    for (int i = 0; i < n; ++i) {
+        qint32 v = x[size_t(i)];
+        for (int j = std::max(0, i - before); j <= std::min(n - 1, i + after); ++j)
+            v = largest ? std::max(v, x[size_t(j)]) : std::min(v, x[size_t(j)]);
+        out[size_t(i)] = v;
+    }
+    return out;
+}
+
+Bounceless BouncelessOf(const qint32* raw, int count) {
+    // Over kLongBounce + 1 samples: a run of up to kLongBounce between two
+    // samples off it is filled.
+    constexpr int a = (kLongBounce + 1) / 2, b = kLongBounce - a;
+    const std::vector<qint32> x(raw, raw + count);
+    const auto close = [&](const std::vector<qint32>& v) {
+        return Extremes(Extremes(v, a, b, true), b, a, false);
+    };
+    const auto open = [&](const std::vector<qint32>& v) {
+        return Extremes(Extremes(v, a, b, false), b, a, true);
+    };
+    return {open(close(x)), close(open(x))};
+}
+
+// The samples with the bounce of both contacts filled in: the first contact
+// moves the level away from the steady one, and its bounce returns toward
+// it; the last contact moves it back, and its bounce returns away. Which way
+// the stages lie, and where the middle of the transition is, from the
+// running median.
+std::vector<qint32> ContactsFilled(const Bounceless& bounceless, const std::vector<qint32>& cleaned,
+                                   int count) {
+    const std::vector<qint32> x = Despiked(cleaned.data(), count, kMedianHalf);
+    const int edge = std::min(kBlock, count / 4);
+    const double first = MedianOf(x.data(), 0, edge),
+                 last = MedianOf(x.data(), count - edge, count);
+    const double top = std::max(first, last), bottom = std::min(first, last);
+    double above = 0, below = 0;
+    for (int i = 0; i < count; ++i) {
+        above = std::max(above, x[size_t(i)] - top);
+        below = std::max(below, bottom - x[size_t(i)]);
+    }
+    const bool up = above >= below; // the stages lie above the steady levels
+    const double bar = up ? top + above / 2 : bottom - below / 2;
+    int from = -1, to = -1;
+    for (int i = 0; i < count; ++i)
+        if (up ? x[size_t(i)] >= bar : x[size_t(i)] <= bar) {
+            from = from < 0 ? i : from;
+            to = i;
+        }
+    const int middle = (from + to) / 2;
+    std::vector<qint32> out(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        // Away from the steady level at the first contact, toward it at the last.
+        const bool away = (i < middle) == up;
+        const qint32 r = bounceless.rising[size_t(i)], f = bounceless.falling[size_t(i)];
+        out[size_t(i)] = away ? std::max(r, f) : std::min(r, f);
+    }
+    return out;
+}
+
 // The transition as the running median of 2 * half + 1 shows its pieces
 // and levels; the instants from the raw samples.
 // `misread` tells when it found none because the pieces read a stage where
 // there is none or missed one (stage lengths, a step between the markers,
 // steps that do not turn), as bounce that outlasts the median does.
 std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noise,
-                                        const std::vector<qint32>& cleaned, int half,
-                                        bool* misread) {
+                                        const std::vector<qint32>& cleaned, int half, bool* misread,
+                                        MarkerDecline* why,
+                                        const Bounceless* bounceless = nullptr) {
     const std::vector<qint32> smooth = Despiked(cleaned.data(), count, half);
     const qint32* x = smooth.data();
     // The steps from and to the steady levels are the largest: the coarse
@@ -594,12 +672,16 @@ std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noi
             step = step || std::abs(level - before) >= clear;
             before = level;
         }
-        if (!step)
+        if (!step) {
+            *why = MarkerDecline::StepsTooSmall;
             return std::nullopt;
+        }
     }
     // Stages far longer than a tap changer's: some slow change, not one.
-    if (coarse[3] - coarse[0] > 3 * kMaxStage + 2 * kBlock)
+    if (coarse[3] - coarse[0] > 3 * kMaxStage + 2 * kBlock) {
+        *why = MarkerDecline::StageTooLong;
         return std::nullopt;
+    }
     const std::array<int, 4> fine =
         FinePieces(x, std::max(0, coarse[0] - kFineRoom), std::min(count, coarse[3] + kFineRoom));
     std::array<int, 6> edge{}; // first samples of the pieces, 0-based, and the end
@@ -638,8 +720,10 @@ std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noi
     for (int e = 0; e < 4; ++e) {
         const double a = found.levels[e], b = found.levels[e + 1];
         const double step = std::abs(b - a);
-        if (step < std::max(kMinStep, kSignificance * found.noise))
+        if (step < std::max(kMinStep, kSignificance * found.noise)) {
+            *why = MarkerDecline::StepsTooSmall;
             return std::nullopt;
+        }
         const double mid = (a + b) / 2, dir = b > a ? 1 : -1;
         // Past halfway, and not far beyond the new level: there a sample
         // springs back toward the level before the last edge, which in a tap
@@ -651,12 +735,49 @@ std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noi
         // From the middle of the piece before to the middle of the piece after.
         const int lo = std::max(previous + 1, (edge[e] + edge[e + 1]) / 2);
         const int hi = std::min(count - 1, (edge[e + 1] + edge[e + 2]) / 2);
-        if (lo > hi)
+        if (lo > hi) {
+            *why = MarkerDecline::StageTooShort;
             return std::nullopt;
+        }
         // The first sample past halfway that the level then mostly keeps
         // to: a bounce after the edge does not delay it, and a bounce of the
         // edge before, which falls back at once, does not advance it.
+        // Soon after the first contact it may still bounce: a return toward
+        // the old tap's level, which lies beyond the bridging one, can land
+        // past halfway of the bridging edge. Samples there that fall back
+        // again, short of the new level or all the way to the stage's (the
+        // bridging contact's own bounce springs back only part of the way),
+        // are that bounce, not the edge; nor is an instant fitted on them.
+        const auto firstContactBounce = [&](int i) {
+            if (e != 1 || i - previous >= kEdgeRoom)
+                return false;
+            int group = 0;
+            bool near = false;
+            for (; i + group <= hi && past(i + group); ++group)
+                near = near || std::abs(raw[i + group] - b) <= kArrived * step + kStray * noise;
+            return i + group <= hi && group <= kLongBounce &&
+                   (!near || std::abs(raw[i + group] - a) <= kStray * noise);
+        };
         int split = -1;
+        if (bounceless) {
+            // The first sample past halfway where the level, its bounce
+            // filled in, then holds.
+            const std::vector<qint32>& filled = dir > 0 ? bounceless->rising : bounceless->falling;
+            for (int i = lo; i + kHoldRun <= hi + 1 && split < 0; ++i) {
+                bool holds = past(i) && !firstContactBounce(i);
+                for (int k = i; holds && k < i + kHoldRun; ++k)
+                    holds = dir * (filled[size_t(k)] - mid) >= 0;
+                if (holds)
+                    split = i;
+            }
+            if (split < 0) {
+                *why = MarkerDecline::Unplaced;
+                return std::nullopt;
+            }
+            found.t[e] = split + 1;
+            previous = split;
+            continue;
+        }
         for (int i = lo; i <= hi && split < 0; ++i) {
             if (!past(i))
                 continue;
@@ -675,7 +796,8 @@ std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noi
             const bool arrived =
                 group >= kBounceRun && back <= 2 * kBounceRun &&
                 std::abs(raw[i + group - 1] - b) <= kArrived * step + kStray * noise;
-            if (2 * kept < end - i || (back > kBounceRun && back > group && !arrived))
+            if (2 * kept < end - i || (back > kBounceRun && back > group && !arrived) ||
+                firstContactBounce(i))
                 continue;
             // A stray: one sample out, then back to the very level the
             // samples stood on before it.
@@ -721,7 +843,35 @@ std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noi
                 }
             }
         }
-        split = FittedSplit(raw, lo, hi, split, a, b, noise, kEdgeRoom);
+        if (const int fitted = FittedSplit(raw, lo, hi, split, a, b, noise, kEdgeRoom);
+            !firstContactBounce(fitted))
+            split = fitted;
+        // Back over the bounce of the first or the last contact: an earlier
+        // sample past halfway, the level before it holding for longer than
+        // a bounce, with nothing between but runs back of a bounce's
+        // length, a few, within kEdgeRoom. The contact first closed there.
+        // (At the bridging edges such a run back is the stage before still
+        // holding after a stray of chatter.)
+        const bool contact = e == 0 || e == 3;
+        for (int k = split - 1, returns = 0; contact && k >= lo && returns < kLongBounces;
+             ++returns) {
+            int in = 0, out = 0;
+            while (k - in >= lo && !past(k - in))
+                ++in;
+            while (k - in - out >= lo && past(k - in - out))
+                ++out;
+            const int first = k - in - out + 1;
+            if (in == 0 || in > kLongBounce || out == 0 || split - first >= kEdgeRoom)
+                break;
+            int hold = 0;
+            while (first - 1 - hold >= lo && hold <= kLongBounce && !past(first - 1 - hold))
+                ++hold;
+            if (hold > kLongBounce) {
+                split = first;
+                break;
+            }
+            k = first - 1;
+        }
         found.t[e] = split + 1; // 1-based sample index
         previous = split;
     }
@@ -729,11 +879,13 @@ std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noi
         const int length = found.t[e] - found.t[e - 1];
         if (length < kMinStage || length > kMaxStage) {
             *misread = true;
+            *why = length < kMinStage ? MarkerDecline::StageTooShort : MarkerDecline::StageTooLong;
             return std::nullopt;
         }
     }
     if (!EdgesHold(raw, count, found)) {
         *misread = true;
+        *why = MarkerDecline::ExtraStep;
         return std::nullopt;
     }
     // In a tap change the resistors add to the circuit: the two stages and
@@ -745,8 +897,10 @@ std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noi
         const double steady = dir > 0 ? std::max(found.levels[0], found.levels[4])
                                       : std::min(found.levels[0], found.levels[4]);
         for (int k = 1; k <= 3; ++k)
-            if (dir * (found.levels[k] - steady) < -kBeyond * noise)
+            if (dir * (found.levels[k] - steady) < -kBeyond * noise) {
+                *why = MarkerDecline::NoBridging;
                 return std::nullopt;
+            }
         // And each resistor stage lies beyond the bridging level too, both
         // in series with one branch where bridging has both in parallel: the
         // steps turn at every instant. Two steps one way are a stage missed.
@@ -754,6 +908,7 @@ std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noi
             if ((found.levels[e + 1] - found.levels[e]) * (found.levels[e] - found.levels[e - 1]) >=
                 0) {
                 *misread = true;
+                *why = MarkerDecline::NoBridging;
                 return std::nullopt;
             }
     }
@@ -762,6 +917,7 @@ std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noi
         steps[e] = std::abs(found.levels[e + 1] - found.levels[e]);
     double quality = *std::min_element(steps.begin(), steps.end()) /
                      std::max(kMinStep, kSignificance * found.noise);
+    MarkerDecline weakest = MarkerDecline::StepsTooSmall;
     // Each stage keeps its level in its middle half.
     for (int k = 1; k <= 3; ++k) {
         // Its later half, less the last quarter: past the bounce and the
@@ -772,7 +928,10 @@ std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noi
             continue;
         const double spread = SpreadOf(x, from + length / 2, to - length / 4);
         const double beside = std::min(steps[k - 1], steps[k]);
-        quality = std::min(quality, spread > 0 ? kLevelSpread * beside / spread : 1e9);
+        if (const double q = spread > 0 ? kLevelSpread * beside / spread : 1e9; q < quality) {
+            quality = q;
+            weakest = MarkerDecline::StageNotLevel;
+        }
     }
     // The five levels against a smooth curve over the transition and as much
     // again on either side, both charged on the same samples: those clear of
@@ -806,43 +965,147 @@ std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noi
             levelError += (x[i] - fit) * (x[i] - fit);
         }
         const double curveError = CubicError(x, from, to, clear);
-        quality = std::min(quality, curveError / (kSmoothRatio * std::max(levelError, 1.0)));
+        if (const double q = curveError / (kSmoothRatio * std::max(levelError, 1.0)); q < quality) {
+            quality = q;
+            weakest = MarkerDecline::SmoothCurve;
+        }
     }
     found.quality = quality;
-    if (quality < 1)
+    if (quality < 1) {
+        *why = weakest;
         return std::nullopt;
+    }
+    *why = MarkerDecline::None;
     return found;
 }
 
 } // namespace
 
-std::optional<FoundMarkers> FindMarkers(const qint32* raw, int count) {
-    if (count < 5 * kBlock)
-        return std::nullopt;
+MarkerSearch SearchMarkers(const qint32* raw, int count) {
+    MarkerSearch search;
+    if (count < 5 * kBlock) {
+        search.declined = MarkerDecline::TooFewSamples;
+        return search;
+    }
     const double noise = std::max(kQuantum, NoiseOf(raw, count));
     const std::vector<qint32> cleaned = WithoutExcursions(raw, count, noise);
     bool misread = false;
-    if (auto found = FindThrough(raw, count, noise, cleaned, kMedianHalf, &misread))
-        return found;
+    search.found = FindThrough(raw, count, noise, cleaned, kMedianHalf, &misread, &search.declined);
+    if (search.found)
+        return search;
+    // Contacts that bounce longer or more often than the median hides: the
+    // pieces and the instants read with the bounce filled in. Only where
+    // something bounces do the two fillings part: on a ramp, a decay, a
+    // clean step or a lone spike they agree to within the noise.
+    const Bounceless bounceless = BouncelessOf(raw, count);
+    bool parted = false;
+    for (size_t i = 0; i < bounceless.rising.size() && !parted; ++i)
+        parted = std::abs(bounceless.rising[i] - bounceless.falling[i]) > kSignificance * noise;
+    if (parted) {
+        const std::vector<qint32> filled = ContactsFilled(bounceless, cleaned, count);
+        MarkerDecline worn = MarkerDecline::None;
+        bool wornMisread = false;
+        search.found =
+            FindThrough(raw, count, noise, filled, kMedianHalf, &wornMisread, &worn, &bounceless);
+        // Declined twice: the first reading's reason, unless the second read
+        // the levels through the bounce and still could not place its edges
+        // or their stages.
+        if (search.found || worn == MarkerDecline::Unplaced || wornMisread)
+            search.declined = search.found ? worn : MarkerDecline::Unplaced;
+        if (search.found)
+            return search;
+    }
     // Both kinds of bounce after one contact together can outlast the
     // median of 9 and read as a short stage beside a stage missed; a wider
     // median, which still keeps every stage of 1 ms, sees past them.
     if (!misread)
-        return std::nullopt;
-    return FindThrough(raw, count, noise, cleaned, kWideMedianHalf, &misread);
+        return search;
+    MarkerDecline wide = MarkerDecline::None;
+    search.found = FindThrough(raw, count, noise, cleaned, kWideMedianHalf, &misread, &wide);
+    if (search.found)
+        search.declined = MarkerDecline::None;
+    return search;
+}
+
+std::optional<FoundMarkers> FindMarkers(const qint32* raw, int count) {
+    return SearchMarkers(raw, count).found;
+}
+
+MarkerSearch SearchMarkers(const TestRecord& record, int phase) {
+    return SearchMarkers(record.WaveOf(phase).data(), kSampleCount);
 }
 
 std::optional<FoundMarkers> FindMarkers(const TestRecord& record, int phase) {
-    return FindMarkers(record.WaveOf(phase).data(), kSampleCount);
+    return SearchMarkers(record, phase).found;
+}
+
+std::array<MarkerSearch, 3> SearchDrawnMarkers(const TestRecord& record) {
+    const auto drawn = DrawnPhases(record.params.iSwitchType, record.params.iTestMode);
+    std::array<MarkerSearch, 3> searches;
+    for (int p = 0; p < 3; ++p)
+        if (drawn[p])
+            searches[p] = SearchMarkers(record, kPhaseA + p);
+    return searches;
 }
 
 std::array<std::optional<FoundMarkers>, 3> FindDrawnMarkers(const TestRecord& record) {
-    const auto drawn = DrawnPhases(record.params.iSwitchType, record.params.iTestMode);
+    const auto searches = SearchDrawnMarkers(record);
     std::array<std::optional<FoundMarkers>, 3> found;
     for (int p = 0; p < 3; ++p)
-        if (drawn[p])
-            found[p] = FindMarkers(record, kPhaseA + p);
+        found[p] = searches[p].found;
     return found;
+}
+
+const char* MarkerDeclineKey(MarkerDecline why) {
+    switch (why) {
+    case MarkerDecline::None:
+        return "";
+    case MarkerDecline::TooFewSamples:
+        return "too-few-samples";
+    case MarkerDecline::StepsTooSmall:
+        return "steps-too-small";
+    case MarkerDecline::StageTooShort:
+        return "stage-too-short";
+    case MarkerDecline::StageTooLong:
+        return "stage-too-long";
+    case MarkerDecline::NoBridging:
+        return "no-bridging-level";
+    case MarkerDecline::ExtraStep:
+        return "extra-step";
+    case MarkerDecline::Unplaced:
+        return "bounce-unplaced";
+    case MarkerDecline::StageNotLevel:
+        return "stage-not-level";
+    case MarkerDecline::SmoothCurve:
+        return "smooth-curve";
+    }
+    return "";
+}
+
+QString MarkerDeclineText(MarkerDecline why) {
+    switch (why) {
+    case MarkerDecline::None:
+        return QString();
+    case MarkerDecline::TooFewSamples:
+        return QCoreApplication::translate("MarkerFinder", "采样点太少");
+    case MarkerDecline::StepsTooSmall:
+        return QCoreApplication::translate("MarkerFinder", "台阶相对噪声太小");
+    case MarkerDecline::StageTooShort:
+        return QCoreApplication::translate("MarkerFinder", "过渡段太短");
+    case MarkerDecline::StageTooLong:
+        return QCoreApplication::translate("MarkerFinder", "过渡段太长");
+    case MarkerDecline::NoBridging:
+        return QCoreApplication::translate("MarkerFinder", "没有清楚的桥接电平");
+    case MarkerDecline::ExtraStep:
+        return QCoreApplication::translate("MarkerFinder", "标记之间还有台阶");
+    case MarkerDecline::Unplaced:
+        return QCoreApplication::translate("MarkerFinder", "无法定位触头弹跳");
+    case MarkerDecline::StageNotLevel:
+        return QCoreApplication::translate("MarkerFinder", "过渡段电平不平稳");
+    case MarkerDecline::SmoothCurve:
+        return QCoreApplication::translate("MarkerFinder", "平滑曲线同样吻合（斜坡、衰减或摆动）");
+    }
+    return QString();
 }
 
 QString FoundPhasesText(const std::array<bool, 3>& drawn, const std::array<bool, 3>& found) {

@@ -21,6 +21,37 @@ struct FoundMarkers {
     double quality = 0;
 };
 
+// Why the finder reported no transition: the rule that failed.
+enum class MarkerDecline {
+    None,          // not declined: found
+    TooFewSamples, // too few samples to hold one
+    StepsTooSmall, // a step, or all, too small against the noise
+    StageTooShort, // a stage shorter than half the shortest a tap changer makes
+    StageTooLong,  // a stage longer than 30 ms: some slow change
+    NoBridging,    // no clear bridging level: the steps do not turn at every instant
+    ExtraStep,     // another step of the level between the markers
+    Unplaced,      // an edge whose bounce left no sample past halfway the level keeps to
+    StageNotLevel, // a stage that does not keep level
+    SmoothCurve,   // a smooth curve (a ramp, a decay, a swing) explains it as well
+};
+
+// One phase's search: the transition, or why there is none.
+struct MarkerSearch {
+    std::optional<FoundMarkers> found;
+    MarkerDecline declined = MarkerDecline::None;
+};
+
+MarkerSearch SearchMarkers(const qint32* samples, int count);
+MarkerSearch SearchMarkers(const TestRecord& record, int phase);
+// SearchMarkers for each phase the record's test draws; a phase not drawn
+// is neither found nor declined.
+std::array<MarkerSearch, 3> SearchDrawnMarkers(const TestRecord& record);
+
+// The reason in words for the engineer, in the installed language ("" for None).
+QString MarkerDeclineText(MarkerDecline why);
+// A fixed key for machine-read output ("steps-too-small"; "" for None).
+const char* MarkerDeclineKey(MarkerDecline why);
+
 // The transition of a phase (1 A, 2 B, 3 C), or nothing when its samples
 // hold none: flat, all zeros, one or two steps, a pulse, a ramp, a decay,
 // a square wave or a sine, or a disturbance too short or too small against

@@ -83,13 +83,16 @@ FoundPlacement TestSession::PlaceFound() {
     if (!record_.HasData)
         return placement;
     placement.drawn = markers_.Drawn();
-    const auto found = FindDrawnMarkers(record_);
-    for (int p = 0; p < 3; ++p)
+    const auto searches = SearchDrawnMarkers(record_);
+    for (int p = 0; p < 3; ++p) {
+        placement.declined[p] = searches[p].declined;
         // No transition: its markers stay where they are.
-        if (found[p] && markers_.Set(p, found[p]->t)) {
+        const auto& found = searches[p].found;
+        if (found && markers_.Set(p, found->t)) {
             placement.placed[p] = true;
-            placement.quality[p] = found[p]->quality;
+            placement.quality[p] = found->quality;
         }
+    }
     if (placement.placed != std::array<bool, 3>{}) {
         markers_.SetHow(MarkerMove::Auto);
         MarkersMoved(MarkerMove::Auto);

@@ -2,6 +2,7 @@
 
 #include "Archive.h"
 #include "Judge.h"
+#include "MarkerFinder.h"
 #include "PendingWrites.h"
 #include "SessionMarkers.h"
 #include "ShownTest.h"
@@ -22,11 +23,13 @@ struct BaselineView {
     QString detail; // the baseline's name, the verdict and the findings in words
 };
 
-// Where found markers went: the phases drawn, those placed, and how
-// clearly each placed one's transition stood out (1 is the finder's bar).
+// Where found markers went: the phases drawn, those placed, how clearly
+// each placed one's transition stood out (1 is the finder's bar), and why
+// the finder found none on a drawn phase.
 struct FoundPlacement {
     std::array<bool, 3> drawn{}, placed{};
     std::array<double, 3> quality{};
+    std::array<MarkerDecline, 3> declined{};
 };
 
 // The test being worked on, below any window: the record on display, its

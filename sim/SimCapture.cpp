@@ -62,6 +62,26 @@ std::array<int, 5> UnlikeLevels(quint32 seed, int phase, int testIndex) {
     return levels;
 }
 
+// Contact bounce after the instant `n` (1-based, the first sample past
+// halfway) of an edge from level `from`: `returns` returns at most (fewer
+// when the next would end 1.2 ms or more after n), each up to `longest`
+// samples, toward `from` by 50 to 100 % of the way, before sample `end`.
+void LongBounce(std::array<double, kSimSamples>& value,
+                const std::array<double, kSimSamples>& clean, double from, int n, int returns,
+                int longest, int end, SimRandom& r) {
+    int at = n;
+    for (int k = 0; k < returns; ++k) {
+        const int gap = r.Range(1, 4), length = r.Range(1, longest);
+        const double depth = r.Range(50, 100) / 100.0;
+        const int first = at + gap, last = first + length - 1;
+        if (last > n + 11 || last >= end || last > kSimSamples)
+            break;
+        for (int m = first; m <= last; ++m)
+            value[size_t(m - 1)] = clean[size_t(m - 1)] - (clean[size_t(m - 1)] - from) * depth;
+        at = last + 1; // the next return 1 to 4 samples after this one
+    }
+}
+
 // The clean waveform of a shape that is no transition, around the old tap's
 // level, changing by about the first resistor; its own change in `size`.
 std::array<double, kSimSamples> NoTransition(SimNone kind, const SimTransition& t, quint32 seed,
@@ -101,6 +121,25 @@ std::array<double, kSimSamples> NoTransition(SimNone kind, const SimTransition& 
         for (int n = at, end = std::min(kSimSamples + 1, at + r.Range(10, 300)); n < end; ++n)
             x[size_t(n - 1)] = base + sign * a;
         break;
+    case SimNone::BouncingStep: {
+        x.fill(base); // falling too, from above
+        for (int n = at; n <= kSimSamples; ++n)
+            x[size_t(n - 1)] = base + sign * a;
+        const std::array<double, kSimSamples> clean = x;
+        LongBounce(x, clean, base, at, r.Range(1, 3), 3, kSimSamples + 1, r);
+        break;
+    }
+    case SimNone::BouncingPulse: {
+        const int end = std::min(kSimSamples + 1, at + r.Range(10, 300));
+        x.fill(base);
+        for (int n = at; n < end; ++n)
+            x[size_t(n - 1)] = base + sign * a;
+        const std::array<double, kSimSamples> clean = x;
+        LongBounce(x, clean, base, at, r.Range(1, 3), 3, end, r);
+        if (end <= kSimSamples)
+            LongBounce(x, clean, base + sign * a, end, r.Range(1, 3), 3, kSimSamples + 1, r);
+        break;
+    }
     case SimNone::Square: {
         const int period = r.Range(20, 400), offset = r.Range(0, period - 1);
         for (int n = 1; n <= kSimSamples; ++n)
@@ -241,6 +280,17 @@ SimCapture SimCaptureOf(quint32 seed, int phase, int testIndex, const SimShape& 
             const int at = std::min(latest, t.edges[k] + back.Range(2, 15));
             for (int n = at; n < at + length; ++n)
                 value[n - 1] = t.levels[k];
+        }
+    }
+    if (shape.longBounce && transition) {
+        SimRandom bounce(seed, quint64(testIndex), quint64(phase), 0x10B);
+        for (int k = 0; k < 4; ++k) {
+            const bool contact = k == 0 || k == 3;
+            if (!contact && bounce.Range(0, 3) > 0)
+                continue;
+            const int end = k < 3 ? t.edges[k + 1] : kSimSamples + 1;
+            LongBounce(value, clean, t.levels[k], capture.truth[k],
+                       contact ? bounce.Range(1, 3) : 1, contact ? 3 : 1, end, bounce);
         }
     }
     if (shape.impulses) {

@@ -17,6 +17,9 @@ enum class SimNone {
     Ramp,       // a straight line across the window, of any slope
     Decay,      // an exponential decay from the window's start
     Sine,       // a sine of 5 to 300 ms period
+    // Added after the others, so that seeds give the shapes above as before.
+    BouncingStep,  // one step whose contact bounces as a tap change's first contact does
+    BouncingPulse, // a level away and back, 1 to 30 ms, bouncing after both edges
 };
 
 // What real captures carry besides clean stages. The default is the plain
@@ -37,6 +40,12 @@ struct SimShape {
     bool backBounce = false;    // 1 to 2 samples back at the level before the first and
                                 // the last contact, 0.2 to 1.5 ms after it
     bool impulses = false;      // one sample in 500 off by up to 80 % of the smallest step
+    // Worn or sticky contacts: after the first and the last contact instant
+    // the level returns toward the one before, 50 to 100 % of the way, 1 to
+    // 3 times, each return 1 to 3 samples long and 1 to 4 samples after the
+    // last, the last within 1.2 ms of the instant; a bridging edge now and
+    // then returns once, for one sample.
+    bool longBounce = false;
     SimNone none = SimNone::Transition;
 };
 

@@ -1,4 +1,5 @@
-<?xml version='1.0' encoding='utf-8'?>
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
     <name>Application</name>
@@ -151,7 +152,7 @@
     </message>
     <message>
         <source>按波形自动放置光标 (Ctrl+M)</source>
-        <translation>Place the markers on the waveforms' edges (Ctrl+M)</translation>
+        <translation>Place the markers on the waveforms&apos; edges (Ctrl+M)</translation>
     </message>
     <message>
         <source>恢复标记</source>
@@ -380,7 +381,7 @@
     </message>
     <message>
         <source>程序重新启动后使用所选的语言。</source>
-        <translation>The chosen language is used from the program's next start.</translation>
+        <translation>The chosen language is used from the program&apos;s next start.</translation>
     </message>
 </context>
 <context>
@@ -403,7 +404,7 @@
     </message>
     <message>
         <source>通讯失败！请确保设备连接正确！</source>
-        <translation>Communication failed! Check the tester's connection!</translation>
+        <translation>Communication failed! Check the tester&apos;s connection!</translation>
     </message>
     <message>
         <source>通讯失败！</source>
@@ -428,6 +429,14 @@
         <source>，</source>
         <translation>, </translation>
     </message>
+    <message>
+        <source>（%1）</source>
+        <translation> (%1)</translation>
+    </message>
+    <message>
+        <source>；</source>
+        <translation>; </translation>
+    </message>
 </context>
 <context>
     <name>UMainParams</name>
@@ -441,7 +450,7 @@
     </message>
     <message>
         <source>测试人员不得超过20个字符串！</source>
-        <translation>The tester's name may not exceed 20 bytes!</translation>
+        <translation>The tester&apos;s name may not exceed 20 bytes!</translation>
     </message>
     <message>
         <source>测试地点不得超过20个字符串！</source>
@@ -452,7 +461,7 @@
     <name>UMainProcedures</name>
     <message>
         <source>通讯失败！请确保设备连接正确！</source>
-        <translation>Communication failed! Check the tester's connection!</translation>
+        <translation>Communication failed! Check the tester&apos;s connection!</translation>
     </message>
     <message>
         <source>通讯失败！</source>
@@ -468,6 +477,10 @@
     <message>
         <source>文件夹中没有测试数据！</source>
         <translation>The folder holds no test files!</translation>
+    </message>
+    <message>
+        <source>测试档案不能读取：</source>
+        <translation>The archive cannot be read: </translation>
     </message>
 </context>
 <context>

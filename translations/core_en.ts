@@ -18,6 +18,42 @@
         <source>、</source>
         <translation>, </translation>
     </message>
+    <message>
+        <source>采样点太少</source>
+        <translation>too few samples</translation>
+    </message>
+    <message>
+        <source>台阶相对噪声太小</source>
+        <translation>steps too small for the noise</translation>
+    </message>
+    <message>
+        <source>过渡段太短</source>
+        <translation>a stage too short</translation>
+    </message>
+    <message>
+        <source>过渡段太长</source>
+        <translation>a stage too long</translation>
+    </message>
+    <message>
+        <source>没有清楚的桥接电平</source>
+        <translation>no clear bridging level</translation>
+    </message>
+    <message>
+        <source>标记之间还有台阶</source>
+        <translation>another step between the markers</translation>
+    </message>
+    <message>
+        <source>无法定位触头弹跳</source>
+        <translation>contact bounce it could not place</translation>
+    </message>
+    <message>
+        <source>过渡段电平不平稳</source>
+        <translation>a stage that does not keep level</translation>
+    </message>
+    <message>
+        <source>平滑曲线同样吻合（斜坡、衰减或摆动）</source>
+        <translation>a smooth curve fits as well (ramp, decay or swing)</translation>
+    </message>
 </context>
 <context>
     <name>Message</name>

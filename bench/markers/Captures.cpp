@@ -4,15 +4,17 @@
 #include "SimCampaign.h"
 #include "SimCapture.h"
 #include "SimRandom.h"
+#include "ThirdCapture.h"
 
 namespace {
 
 // The simulator's families: which edges and which disturbances; the rest
 // (unlike resistors, stages of 1 to 12 ms anywhere, falling or rising,
 // drift, ripple) is drawn for every capture.
-enum Family { Ramps, Settling, Spikes, BackBounce, Impulses, Everything, kFamilies };
+enum Family { Ramps, Settling, Spikes, BackBounce, Impulses, Everything, LongBounce, kFamilies };
 const char* const kFamilyNames[kFamilies] = {
-    "ramps", "settling", "spike bounce", "old-level bounce", "impulses", "everything"};
+    "ramps",    "settling",   "spike bounce", "old-level bounce",
+    "impulses", "everything", "long bounce"};
 
 SimShape FamilyShape(int family, quint32 seed, int phase, double noisePercent) {
     SimRandom r(seed, quint64(phase), 0xFA, quint64(family));
@@ -27,6 +29,13 @@ SimShape FamilyShape(int family, quint32 seed, int phase, double noisePercent) {
     s.bounce = family == Spikes || (all && r.Range(0, 1));
     s.backBounce = family == BackBounce || (all && r.Range(0, 1));
     s.impulses = family == Impulses || (all && r.Range(0, 1));
+    if (family == LongBounce) {
+        // Worn contacts, on any edge, with any of the other disturbances.
+        s.longBounce = true;
+        s.settle = r.Range(0, 1) ? r.Range(3, 50) / 10.0 : 0;
+        s.bounce = r.Range(0, 3) == 0;
+        s.impulses = r.Range(0, 1);
+    }
     const int step = SimCaptureOf(seed, phase, 1 + family, s).smallestStep;
     s.noise = step * noisePercent / 100;
     s.drift = r.Range(0, 1) ? step * r.Range(-50, 50) / 100.0 : 0;
@@ -51,6 +60,15 @@ Capture SimNoneCapture(int k, quint32 seed, double noisePercent) {
     return {std::vector<qint32>(c.samples.begin(), c.samples.end()), std::nullopt};
 }
 
+// A single step and a pulse whose contacts bounce: no transition either.
+Capture SimBouncingNoneCapture(quint32 seed, double noisePercent) {
+    const int phase = 1 + int(seed % 3);
+    SimShape s = FamilyShape(Everything, seed, phase, noisePercent);
+    s.none = seed % 2 ? SimNone::BouncingStep : SimNone::BouncingPulse;
+    const SimCapture c = SimCaptureOf(seed, phase, 98, s);
+    return {std::vector<qint32>(c.samples.begin(), c.samples.end()), std::nullopt};
+}
+
 } // namespace
 
 std::vector<CaptureSource> CaptureSources() {
@@ -62,10 +80,17 @@ std::vector<CaptureSource> CaptureSources() {
     sources.push_back({"sim no transition", [](quint32 seed, double noise) {
                            return SimNoneCapture(int(seed), seed, noise);
                        }});
+    sources.push_back({"sim bouncing none", SimBouncingNoneCapture});
     for (int f = 0; f < kOtherFamilies; ++f)
         sources.push_back(
             {std::string("other ") + kOtherFamilyNames[f], [f](quint32 seed, double noise) {
                  OtherCapture c = MakeOtherCapture(f, seed, noise);
+                 return Capture{std::move(c.samples), c.truth};
+             }});
+    for (int f = 0; f < kThirdFamilies; ++f)
+        sources.push_back(
+            {std::string("third ") + kThirdFamilyNames[f], [f](quint32 seed, double noise) {
+                 ThirdCapture c = MakeThirdCapture(f, seed, noise);
                  return Capture{std::move(c.samples), c.truth};
              }});
     return sources;

@@ -1,10 +1,13 @@
-// The faster marker finder against the one it replaced (ReferenceFinder):
-// on every capture of every family both generators make, at every noise
-// level, the same found or not, and bit for bit the same instants, levels,
-// noise and quality. Prints the differences (there must be none) and the
-// time each takes per capture; exits 1 on any difference.
+// The marker finder against the one it grew from (ReferenceFinder, the
+// finder before it was made faster, which that made no difference to): on
+// every capture of every family the generators make, at every noise level,
+// found or not, and bit for bit the instants, levels, noise and quality.
+// Since the finder holds through long contact bounce the two differ where
+// that reading acts: the differences are printed (--quiet: only counted),
+// by kind (found only now, found only before, found by both but not the
+// same), with the time each takes per capture; exits 1 on any difference.
 //
-// usage: finder_compare [--seed S] [CAPTURES]
+// usage: finder_compare [--seed S] [--quiet] [CAPTURES]
 //   CAPTURES per family and noise level (default 400), seeds from S
 //   (default 5,000,000: clear of the tuning range and of marker_accuracy's
 //   default); five times as many of the simulator's campaign phases, of
@@ -45,8 +48,11 @@ void Show(const char* name, const std::optional<FoundMarkers>& f) {
                 f->levels[3], f->levels[4], f->noise, f->quality);
 }
 
+bool g_quiet = false;
+
 struct Tally {
     long captures = 0, found = 0, differences = 0;
+    long gained = 0, lost = 0; // found only now, only before
     double oldSeconds = 0, newSeconds = 0;
 };
 
@@ -64,14 +70,18 @@ void Compare(const Capture& c, Tally& tally, const std::string& what) {
     if (Same(before, after))
         return;
     ++tally.differences;
+    tally.gained += after && !before;
+    tally.lost += before && !after;
+    if (g_quiet)
+        return;
     std::printf("  differs: %s\n", what.c_str());
     Show("before", before);
     Show("after", after);
 }
 
 void Print(const std::string& name, const Tally& t) {
-    std::printf("%-24s %7ld %7ld %6ld %10.0f %10.0f %6.2f\n", name.c_str(), t.captures, t.found,
-                t.differences, 1e9 * t.oldSeconds / double(t.captures),
+    std::printf("%-24s %7ld %7ld %6ld %6ld %6ld %10.0f %10.0f %6.2f\n", name.c_str(), t.captures,
+                t.found, t.differences, t.gained, t.lost, 1e9 * t.oldSeconds / double(t.captures),
                 1e9 * t.newSeconds / double(t.captures), t.oldSeconds / t.newSeconds);
 }
 
@@ -81,20 +91,24 @@ int main(int argc, char** argv) {
     quint32 first = 5'000'000;
     int captures = 400;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc)
+        if (std::strcmp(argv[i], "--quiet") == 0)
+            g_quiet = true;
+        else if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc)
             first = quint32(std::strtoul(argv[++i], nullptr, 10));
         else
             captures = std::max(1, std::atoi(argv[i]));
     }
     std::printf("seeds %u..%u, %d captures per family and noise level\n", first,
                 first + quint32(captures) - 1, captures);
-    std::printf("%-24s %7s %7s %6s %10s %10s %6s\n", "family", "compared", "found", "differ",
-                "ns before", "ns after", "faster");
+    std::printf("%-24s %7s %7s %6s %6s %6s %10s %10s %6s\n", "family", "compared", "found",
+                "differ", "gained", "lost", "ns before", "ns after", "faster");
     Tally all;
     const auto add = [&all](const Tally& t) {
         all.captures += t.captures;
         all.found += t.found;
         all.differences += t.differences;
+        all.gained += t.gained;
+        all.lost += t.lost;
         all.oldSeconds += t.oldSeconds;
         all.newSeconds += t.newSeconds;
     };
@@ -143,6 +157,7 @@ int main(int argc, char** argv) {
     add(cut);
     add(shifted);
     Print("all", all);
-    std::printf("%ld captures compared, %ld differences\n", all.captures, all.differences);
+    std::printf("%ld captures compared, %ld differences (%ld found only now, %ld only before)\n",
+                all.captures, all.differences, all.gained, all.lost);
     return all.differences == 0 ? 0 : 1;
 }

@@ -90,13 +90,14 @@ OtherCapture MakeOtherCapture(int family, quint32 seed, double noisePercent) {
     const double rise = std::min(d.LogUniform(0.3, 8), shortest / 3);
     const double zeta = d.Uniform(0.5, 0.95);
 
-    if (family != OtherNone) {
+    const bool none = family == OtherNone || family == OtherBounceNone;
+    const bool secondOrder = family == OtherSecondOrder || (family == OtherBounce && d.Coin());
+    if (!none) {
         for (int n = 1; n <= kN; ++n) {
             double v = level[0];
             for (int k = 0; k < 4; ++k) {
-                const double h = family == OtherSecondOrder
-                                     ? SecondOrderStep(n - centre[k] + rise / 2, rise, zeta)
-                                     : Logistic(n - centre[k], rise);
+                const double h = secondOrder ? SecondOrderStep(n - centre[k] + rise / 2, rise, zeta)
+                                             : Logistic(n - centre[k], rise);
                 v += (level[k + 1] - level[k]) * h;
             }
             clean[size_t(n - 1)] = v;
@@ -113,6 +114,17 @@ OtherCapture MakeOtherCapture(int family, quint32 seed, double noisePercent) {
             from = n + 1;
         }
         out.truth = truth;
+    } else if (family == OtherBounceNone) {
+        // One smooth step, or a pulse of 1 to 30 ms, whose contact bounces.
+        const double size = ra * d.Uniform(0.1, 2), s = d.Sign();
+        const double base = s > 0 ? winding : winding + size;
+        smallest = size;
+        const double at = d.Uniform(40, kN - 340), width = d.Uniform(10, 300);
+        const bool pulse = seed % 2;
+        for (int n = 1; n <= kN; ++n)
+            clean[size_t(n - 1)] =
+                base +
+                s * size * (Logistic(n - at, rise) - (pulse ? Logistic(n - at - width, rise) : 0));
     } else {
         // Shapes that are no transition, changing by about a resistor.
         const double size = ra * d.Uniform(0.1, 2), s = d.Sign();
@@ -168,6 +180,38 @@ OtherCapture MakeOtherCapture(int family, quint32 seed, double noisePercent) {
             for (int c = int(d.Uniform(1, 4)); c > 0 && n < kN; --c, n += int(d.Uniform(2, 5)))
                 x[size_t(n - 1)] = level[k] + (level[k + 1] - level[k]) * d.Uniform(0, 0.8);
         }
+    }
+    // Worn contacts: after the first sample past halfway the level falls
+    // back most or all of the way, a few times, for a few samples, within
+    // 1.2 ms; now and then once at a bridging edge.
+    const auto bounce = [&](int at, double back, bool contact, int before) {
+        int n = at;
+        const int times = contact ? int(d.Uniform(1, 4)) : 1;
+        for (int c = 0; c < times; ++c) {
+            const int start = n + int(d.Uniform(1, 5));
+            const int end = start + (contact ? int(d.Uniform(1, 4)) : 1);
+            if (end - 1 > at + 11 || end > before)
+                break;
+            const double keep = d.Uniform(0, 0.5);
+            for (int m = start; m < end; ++m)
+                x[size_t(m - 1)] = back + (clean[size_t(m - 1)] - back) * keep;
+            n = end; // the next return 1 to 4 samples after this one
+        }
+    };
+    if (family == OtherBounce && out.truth)
+        for (int k = 0; k < 4; ++k)
+            if (k == 0 || k == 3 || d.Coin(0.25))
+                // Within its stage, clear of the next edge's way there.
+                bounce((*out.truth)[size_t(k)], level[size_t(k)], k == 0 || k == 3,
+                       k < 3 ? (*out.truth)[size_t(k + 1)] - int(std::ceil(rise)) : kN);
+    if (family == OtherBounceNone) {
+        // The instants of the shape's own edges, found as for a transition.
+        const double lo = *std::min_element(clean.begin(), clean.end());
+        const double hi = *std::max_element(clean.begin(), clean.end());
+        const double mid = (lo + hi) / 2;
+        for (int n = 2; n <= kN; ++n)
+            if ((clean[size_t(n - 2)] < mid) != (clean[size_t(n - 1)] < mid))
+                bounce(n, clean[size_t(n - 2)] < mid ? lo : hi, true, kN);
     }
     for (int n = 1; n <= kN; ++n) {
         ar = colour * ar + std::sqrt(1 - colour * colour) * d.Noise(kind);

@@ -17,10 +17,13 @@ enum OtherFamily {
     OtherColoured,
     OtherChatter,
     OtherNone,
+    OtherBounce,     // worn contacts: long bounce after the first and last contact
+    OtherBounceNone, // a smooth step and a pulse, bouncing: no transition
     kOtherFamilies
 };
 inline const char* const kOtherFamilyNames[kOtherFamilies] = {
-    "logistic", "2nd-order", "coloured noise", "chatter", "no transition"};
+    "logistic",      "2nd-order", "coloured noise", "chatter",
+    "no transition", "bounce",    "bouncing none"};
 
 struct OtherCapture {
     std::vector<qint32> samples;             // 2688, 0.01 ohm

@@ -43,7 +43,9 @@ TEST_F(MainWindowTest, AutoMarkersPlaceTheDrawnPhasesAndTheResultsFollow) {
     EXPECT_EQ(m.phase[0], (std::array<int, 4>{500, 600, 640, 720}));
     EXPECT_EQ(m.phase[1], (std::array<int, 4>{})) << "B is not drawn: nothing placed";
     EXPECT_EQ(m.phase[2], (std::array<int, 4>{100, 200, 300, 400})) << "C has no transition";
-    EXPECT_EQ(window->StatusPanels[1]->text(), u"A 已自动定位，C 无跳变");
+    // With why C holds none, in words.
+    EXPECT_EQ(window->StatusPanels[1]->text(), u"A 已自动定位，C 无跳变（C：台阶相对噪声太小）");
+    EXPECT_TRUE(window->StatusPanels[1]->toolTip().endsWith(u"\nC：台阶相对噪声太小"));
     EXPECT_TRUE(window->StatusPanels[1]->toolTip().startsWith(u"把握度（1 为下限）：A "))
         << window->StatusPanels[1]->toolTip().toStdString();
     EXPECT_EQ(Box("EdtAT1"), u"10.0");

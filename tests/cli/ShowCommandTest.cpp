@@ -316,3 +316,32 @@ TEST(ShowCommand, AutoMarkersPlaceWhatTheWaveformsShow) {
     EXPECT_TRUE(QString::fromUtf8(out).contains(QStringLiteral("自动定位：A 已自动定位，C 无跳变")))
         << out.constData();
 }
+
+// A drawn phase without a transition says why, by the rule that failed: a
+// key that never changes and words in the chosen language; null where the
+// markers were found or the phase is not drawn.
+TEST(ShowCommand, AutoMarkersSayWhyAPhaseHoldsNone) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("t.cty");
+    CtyBytes t = HandMadeTest(); // (A.C)->B: A and C drawn, C flat
+    t.Samples(0, 1, 499, 300).Samples(0, 500, 599, 800).Samples(0, 600, 639, 550);
+    t.Samples(0, 640, 719, 820).Samples(0, 720, 2688, 310);
+    t.Save(path);
+
+    const QJsonObject declined =
+        ShowJsonOf({"--auto-markers", "--json", path})["declined"].toObject();
+    EXPECT_TRUE(declined["A"].isNull() && declined["B"].isNull());
+    EXPECT_EQ(
+        declined["C"].toObject(),
+        (QJsonObject{{"rule", "steps-too-small"}, {"text", QStringLiteral("台阶相对噪声太小")}}));
+    EXPECT_FALSE(ShowJsonOf({"--json", path}).contains("declined")) << "only when asked";
+
+    QProcess cli;
+    cli.start(QStringLiteral(OLTC_CLI_PATH),
+              {"--lang", "en", "show", "--auto-markers", "--json", path});
+    ASSERT_TRUE(cli.waitForFinished(10000));
+    const QJsonObject english = QJsonDocument::fromJson(cli.readAllStandardOutput()).object();
+    EXPECT_EQ(
+        english["declined"].toObject()["C"].toObject(),
+        (QJsonObject{{"rule", "steps-too-small"}, {"text", "steps too small for the noise"}}));
+}

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
+#include <set>
 
 namespace {
 
@@ -354,4 +355,146 @@ TEST(FindMarkers, ReadsTheRecordsPhase) {
     const TransitionResults res = ComputeResults(markers, r);
     EXPECT_EQ(res.phase[1].T1, 100);
     EXPECT_EQ(res.phase[1].R1, 498);
+}
+
+// Worn contacts: after the first and the last contact the level returns
+// toward the old one, all or most of the way, up to three times, each for
+// up to three samples, within 1.2 ms. The marker stands on the contact's
+// first sample past halfway. Once: none found, or t1 and t4 on the last
+// return's end.
+TEST(FindMarkers, HoldsThroughLongContactBounce) {
+    // Returns after edge k: {first sample after the edge's first past halfway, length, share back}.
+    struct Return {
+        int after, length;
+        double back;
+    };
+    const std::vector<Return> threeReturns = {{2, 2, 1.0}, {5, 3, 0.7}, {9, 1, 0.9}};
+    const std::vector<Return> longReturns = {{1, 3, 1.0}, {5, 3, 0.6}, {10, 2, 0.8}};
+    const auto bounce = [](const Shape& s, std::array<int, 4> truth,
+                           const std::vector<Return>& returns) {
+        return [s, truth, returns](int n) {
+            for (const int k : {0, 3})
+                for (const Return& r : returns)
+                    if (n >= truth[k] + r.after && n < truth[k] + r.after + r.length)
+                        return r.back * (s.levels[k] - s.levels[k + 1]);
+            return 0.0;
+        };
+    };
+    struct Case {
+        const char* what;
+        Shape shape;
+        std::vector<Return> returns;
+        std::array<int, 4> expected;
+    };
+    const Case cases[] = {
+        {"steps, three returns", {}, threeReturns, {500, 600, 640, 720}},
+        {"steps, returns of three samples", {}, longReturns, {500, 600, 640, 720}},
+        {"falling", {.levels = {820, 310, 560, 300, 815}}, longReturns, {500, 600, 640, 720}},
+        // A 4-sample ramp is past halfway on its second sample.
+        {"0.4 ms ramps", {.ramp = 4}, threeReturns, {501, 601, 641, 721}},
+        // Settling with 0.32 ms: past halfway on the third sample.
+        {"settling edges", {.settle = 3.2}, longReturns, {502, 602, 642, 722}},
+        {"a 1.5 ms first stage",
+         {.edges = {500, 515, 560, 620}},
+         threeReturns,
+         {500, 515, 560, 620}},
+    };
+    for (const Case& c : cases) {
+        Shape s = c.shape;
+        s.extra = bounce(c.shape, c.expected, c.returns);
+        const auto found = Find(s);
+        ASSERT_TRUE(found) << c.what;
+        for (int j = 0; j < 4; ++j)
+            EXPECT_EQ(found->t[j], c.expected[j]) << c.what << " t" << j + 1;
+    }
+}
+
+// A single step or a pulse whose contact bounces as long is still no tap
+// change.
+TEST(FindMarkers, BouncingStepsAndPulsesAreNoTransition) {
+    const auto bounced = [](int n, int edge, double from, double to) {
+        for (const int after : {2, 3, 6, 7, 8, 10})
+            if (n == edge + after)
+                return from + 0.1 * (to - from);
+        return n >= edge ? to : from;
+    };
+    const struct {
+        const char* what;
+        std::function<double(int)> sample;
+    } cases[] = {
+        {"a step up", [&](int n) { return bounced(n, 900, 300, 800); }},
+        {"a step down", [&](int n) { return bounced(n, 900, 800, 300); }},
+        {"a pulse of 3 ms",
+         [&](int n) { return n < 930 ? bounced(n, 900, 300, 800) : bounced(n, 930, 800, 300); }},
+    };
+    for (const auto& c : cases) {
+        std::vector<qint32> x(kSampleCount);
+        for (int n = 1; n <= kSampleCount; ++n)
+            x[n - 1] = qint32(std::nearbyint(c.sample(n)));
+        EXPECT_FALSE(FindMarkers(x.data(), kSampleCount)) << c.what;
+    }
+}
+
+// What the finder says when it finds none: the rule that failed, a key that
+// never changes and words for the engineer.
+TEST(FindMarkers, SaysWhyItFoundNone) {
+    std::mt19937 random(11);
+    std::normal_distribution<double> gauss(0, 20);
+    const struct {
+        const char* what;
+        int count;
+        std::function<double(int)> sample;
+        MarkerDecline why;
+    } cases[] = {
+        {"a stretch too short", 60, [](int) { return 300.0; }, MarkerDecline::TooFewSamples},
+        {"flat with noise", kSampleCount, [&](int) { return 300 + gauss(random); },
+         MarkerDecline::StepsTooSmall},
+        {"stages lost in the noise", kSampleCount,
+         [&](int n) {
+             return (n >= 500 && n < 600   ? 360
+                     : n >= 600 && n < 640 ? 330
+                     : n >= 640 && n < 720 ? 365
+                                           : 300) +
+                    gauss(random);
+         },
+         MarkerDecline::StepsTooSmall},
+        {"a staircase up, then back", kSampleCount,
+         [](int n) {
+             return n < 900 ? 300.0 : n < 960 ? 500 : n < 1000 ? 700 : n < 1080 ? 900 : 300;
+         },
+         MarkerDecline::NoBridging},
+        {"a straight ramp", kSampleCount,
+         [](int n) { return 400 + 1000.0 * (n - 1) / (kSampleCount - 1); },
+         MarkerDecline::StageTooLong},
+        {"ringing after a knock", kSampleCount,
+         [](int n) {
+             return n < 900 ? 300.0
+                            : 300 + 600 * std::exp(-(n - 900) / 60.0) *
+                                        std::cos(2 * 3.14159265 * (n - 900) / 40);
+         },
+         MarkerDecline::ExtraStep},
+    };
+    for (const auto& c : cases) {
+        std::vector<qint32> x(size_t(c.count));
+        for (int n = 1; n <= c.count; ++n)
+            x[size_t(n - 1)] = qint32(std::nearbyint(c.sample(n)));
+        const MarkerSearch search = SearchMarkers(x.data(), c.count);
+        EXPECT_FALSE(search.found) << c.what;
+        EXPECT_EQ(search.declined, c.why) << c.what << ": " << MarkerDeclineKey(search.declined);
+    }
+    const auto x = Samples({});
+    const MarkerSearch found = SearchMarkers(x.data(), int(x.size()));
+    EXPECT_TRUE(found.found);
+    EXPECT_EQ(found.declined, MarkerDecline::None);
+    // Every reason has its words and its key, each its own.
+    std::set<QString> texts;
+    std::set<std::string> keys;
+    for (int k = int(MarkerDecline::TooFewSamples); k <= int(MarkerDecline::SmoothCurve); ++k) {
+        texts.insert(MarkerDeclineText(MarkerDecline(k)));
+        keys.insert(MarkerDeclineKey(MarkerDecline(k)));
+    }
+    EXPECT_EQ(texts.size(), 9u);
+    EXPECT_EQ(keys.size(), 9u);
+    EXPECT_FALSE(texts.count(QString()));
+    EXPECT_TRUE(MarkerDeclineText(MarkerDecline::None).isEmpty());
 }

@@ -166,3 +166,90 @@ TEST(SimCapture, RoughCapturesAreFoundWhereTheyTrulyChange) {
         }
     }
 }
+
+// Worn contacts: after the first and the last contact instant the level
+// returns toward the one before, 50 to 100 % of the way, 1 to 3 times, each
+// return 1 to 3 samples long and 1 to 4 after the last, the last within
+// 1.2 ms; a bridging edge now and then once, for one sample. The instants
+// stay where the clean waveform passes halfway.
+TEST(SimCapture, LongBounceReturnsTowardTheOldLevel) {
+    int bridgingReturns = 0, threeSampleReturns = 0;
+    for (quint32 seed = 1; seed <= 60; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        SimShape steps;
+        steps.noise = 0;
+        steps.ramp = 1;
+        steps.wide = true;
+        SimShape worn = steps;
+        worn.longBounce = true;
+        const SimCapture clean = SimCaptureOf(seed, 1, 1, steps);
+        const SimCapture bouncing = SimCaptureOf(seed, 1, 1, worn);
+        ASSERT_EQ(bouncing.truth, clean.truth);
+        const auto& t = clean.truth;
+        for (int k = 0; k < 4; ++k) {
+            const int from = clean.samples[size_t(t[k] - 2)], to = clean.samples[size_t(t[k] - 1)];
+            const int end = k < 3 ? t[k + 1] : kSimSamples + 1;
+            int returns = 0, run = 0, gap = 0;
+            for (int n = t[k]; n < end; ++n) {
+                const int v = bouncing.samples[size_t(n - 1)];
+                const bool back = v != clean.samples[size_t(n - 1)];
+                if (back) {
+                    const double share = double(to - v) / (to - from);
+                    EXPECT_GE(share, 0.49) << n;
+                    EXPECT_LE(share, 1.01) << n;
+                    EXPECT_LE(n, t[k] + 11) << n;
+                    if (run == 0) {
+                        ++returns;
+                        EXPECT_TRUE(gap >= 1 && gap <= 4) << n << " gap " << gap;
+                    }
+                    ++run;
+                    gap = 0;
+                } else {
+                    threeSampleReturns += run == 3;
+                    EXPECT_LE(run, k == 0 || k == 3 ? 3 : 1) << n;
+                    run = 0;
+                    ++gap;
+                }
+            }
+            EXPECT_FALSE(bouncing.samples[size_t(t[k] - 1)] != to) << "edge " << k;
+            if (k == 0 || k == 3) {
+                EXPECT_GE(returns, 1);
+                EXPECT_LE(returns, 3);
+            } else {
+                EXPECT_LE(returns, 1);
+                bridgingReturns += returns;
+            }
+        }
+    }
+    EXPECT_GT(bridgingReturns, 5);
+    EXPECT_GT(threeSampleReturns, 5);
+}
+
+// The shapes that bounce but hold no tap change: a step and a pulse, with
+// the same bounce after each of their edges.
+TEST(SimCapture, BouncingStepsAndPulsesChangeOnlyNearTheirEdges) {
+    for (quint32 seed = 1; seed <= 20; ++seed) {
+        for (const SimNone kind : {SimNone::BouncingStep, SimNone::BouncingPulse}) {
+            SimShape s;
+            s.noise = 0;
+            s.none = kind;
+            const SimCapture c = SimCaptureOf(seed, 2, 1, s);
+            EXPECT_EQ(c.truth, (std::array<int, 4>{}));
+            // Two levels; between them only the bounce, within 12 samples of an edge.
+            const qint32 first = c.samples.front();
+            int edges = 0, lastEdge = -100;
+            for (int n = 2; n <= kSimSamples; ++n) {
+                const qint32 v = c.samples[size_t(n - 1)], before = c.samples[size_t(n - 2)];
+                if (v == before)
+                    continue;
+                if (n - lastEdge > 12) {
+                    ++edges;
+                    lastEdge = n;
+                }
+            }
+            EXPECT_EQ(edges, kind == SimNone::BouncingStep ? 1 : 2) << "seed " << seed;
+            // A step ends elsewhere, a pulse where it began.
+            EXPECT_EQ(c.samples.back() == first, kind == SimNone::BouncingPulse);
+        }
+    }
+}
