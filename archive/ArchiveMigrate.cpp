@@ -72,6 +72,11 @@ bool Archive::CreateOrMigrate() {
         return Fail(QStringLiteral("made by an older program (schema %1) and read-only here: "
                                    "open it once where it can be written")
                         .arg(*current));
+    // A reader never changes what it reads, not even to bring it up to date.
+    if (options_.access == Access::Read)
+        return Fail(QStringLiteral("made by an older program (schema %1); reading never changes "
+                                   "it: open it once in oltc to bring it up to date")
+                        .arg(*current));
     // Brought up to date in one transaction; a second program doing the same
     // at the same moment waits and then finds it done.
     if (!Begin())

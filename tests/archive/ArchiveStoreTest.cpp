@@ -379,6 +379,17 @@ TEST(SqliteArchive, AVersionOneArchiveIsBroughtUpToDate) {
         db.close();
     }
     QSqlDatabase::removeDatabase("v1");
+    const auto fileBytes = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = fileBytes();
+    ArchiveOptions read;
+    read.access = ArchiveAccess::Read;
+    QString why;
+    EXPECT_FALSE(Archive::Open(*ParseArchiveLocation(path), &why, nullptr, read));
+    EXPECT_TRUE(why.contains(u"older program")) << why.toStdString();
+    EXPECT_EQ(fileBytes(), before) << "a reader never brings it up to date";
     auto archive = Archive::Open(*ParseArchiveLocation(path));
     ASSERT_TRUE(archive);
     const QList<ArchivedTest> list = archive->List({});
