@@ -140,6 +140,16 @@ void TFrmMain::ConnectSession() {
     connect(s, &TestSession::resultsChanged, this, &TFrmMain::ShowResults);
     connect(s, &TestSession::baselineChanged, this, &TFrmMain::ShowBaseline);
     connect(s, &TestSession::trouble, this, &TFrmMain::ShowArchiveTrouble);
+    connect(LblBaseline, &QLabel::linkActivated, this, &TFrmMain::ShowBaselineDetail);
+    // Ctrl+Z: the markers as they stood before their last change.
+    auto* undoKey = new QShortcut(QKeySequence::Undo, this);
+    connect(undoKey, &QShortcut::activated, this, [this] {
+        const bool undone = session_->UndoMarkers();
+        StatusPanels[1]->setText(
+            undone ? QCoreApplication::translate("UMain", "已撤销标记的修改")
+                   : QCoreApplication::translate("UMain", "没有可撤销的标记修改"));
+        StatusPanels[1]->setToolTip({});
+    });
 }
 
 QString TFrmMain::TestFolder() const {

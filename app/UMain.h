@@ -159,6 +159,7 @@ private:
     // markers, the baseline under the test and its verdict, the archive's trouble.
     void ShowSessionTest();
     void ShowBaseline();
+    void ShowBaselineDetail(); // the verdict whole, with every finding
     void ShowArchiveTrouble(const QString& said);
     void OpenArchive();
     // The summary window of these tests; a double click on a row calls `open`.

@@ -1,6 +1,7 @@
 // "对比基准": a baseline test under the shown one, and the verdict against it.
 #include "UMain.h"
 
+#include "Message.h"
 #include "TestSession.h"
 #include "WaveChart.h"
 
@@ -28,6 +29,11 @@ void TFrmMain::BtnBaselineClick() {
     menu.exec(BtnBaseline->mapToGlobal(QPoint(0, BtnBaseline->height())));
 }
 
+void TFrmMain::ShowBaselineDetail() {
+    if (!session_->Baseline().detail.isEmpty())
+        ShowMessage(session_->Baseline().detail, MsgIcon::Information);
+}
+
 void TFrmMain::ShowBaseline() {
     const BaselineView& view = session_->Baseline();
     ChartA->DrawBaseline(session_->Record(), view.record.get(), view.shift);
@@ -38,8 +44,13 @@ void TFrmMain::ShowBaseline() {
         LblBaseline->hide();
         return;
     }
-    // Short in the status bar (phase and value), in words in its tool tip.
-    LblBaseline->setText(view.said);
+    // Short in the status bar (phase and value), in words in its tool tip,
+    // and whole on a click: a verdict that runs off the bar is still read.
+    LblBaseline->setText(view.detail.isEmpty()
+                             ? view.said.toHtmlEscaped()
+                             : QStringLiteral("<a href=\"verdict\" style=\"color: inherit; "
+                                              "text-decoration: none\">%1</a>")
+                                   .arg(view.said.toHtmlEscaped()));
     LblBaseline->setToolTip(view.detail);
     LblBaseline->setProperty("verdict", view.said);
     LblBaseline->show();

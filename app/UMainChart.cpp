@@ -54,6 +54,12 @@ void TFrmMain::ShowSessionTest() {
     }
     ChartA->RedrawChart(session_->Record(), session_->Markers().Value());
     ShowResults();
+    if (session_->KeptNotShown()) {
+        StatusPanels[1]->setText(
+            QCoreApplication::translate("UMainChart", "档案中有此测试保存的标记：Ctrl+R 恢复"));
+        StatusPanels[1]->setToolTip(QCoreApplication::translate(
+            "UMainChart", "在“测试档案”（Ctrl+D）中勾选“打开时恢复标记”，打开时即恢复"));
+    }
 }
 
 void TFrmMain::InvertedClick() {
@@ -117,6 +123,7 @@ void TFrmMain::KeyHook(int key) {
     case Qt::Key_Enter:
         ChartA->setFocus();
         dragMode_ = false;
+        session_->EndDrag(); // the marker is fixed: its next move is another change
         // No marker chosen: the exclusive group must let go for a moment.
         if (QAbstractButton* chosen = RGT->checkedButton()) {
             RGT->setExclusive(false);

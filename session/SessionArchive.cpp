@@ -179,6 +179,7 @@ void TestSession::KeepAllNow() {
 }
 
 void TestSession::StoreMarkers() {
+    dragging_ = -1; // a second without a move ends a drag
     if (!archive_)
         return;
     if (!shownId_.isEmpty() && record_.HasData) {
@@ -203,15 +204,22 @@ std::optional<std::array<bool, 3>> TestSession::RestoreKept() {
     const auto latest = KeptMarkersOf(shownId_);
     if (!latest)
         return std::nullopt;
+    const TransitionMarkers before = markers_.Value();
     std::array<bool, 3> restored{};
     for (int p = 0; p < 3; ++p)
         // Markers out of order (a damaged or hand-made revision) are not shown.
         restored[p] = latest->kept[p] && markers_.Set(p, latest->markers.phase[p]);
+    if (markers_.Value() != before)
+        Remember(before);
     markersQuiet_->stop();
     markers_.SetHow(MarkerMove::Kept);
     keptMarks_ = MarksText(markers_.Value());
     Moved();
     return restored;
+}
+
+bool TestSession::KeptNotShown() const {
+    return record_.HasData && !keptMarks_.isEmpty() && MarksText(markers_.Value()) != keptMarks_;
 }
 
 std::optional<MarkerRevision> TestSession::KeptMarkersOf(const QString& id) {

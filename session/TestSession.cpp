@@ -31,6 +31,8 @@ void TestSession::SetPlace(const QByteArray& gbk) {
 }
 
 void TestSession::Enter() {
+    undo_.clear();
+    dragging_ = -1;
     record_.HasData = true;
     markers_.Reset(DrawnPhases(record_.params.iSwitchType, record_.params.iTestMode));
 }
@@ -58,6 +60,8 @@ void TestSession::Clear() {
     record_.HasData = false;
     record_.ClearTestData();
     markers_.Clear();
+    undo_.clear();
+    dragging_ = -1;
     emit testShown();
     UpdateBaseline();
 }
@@ -65,13 +69,18 @@ void TestSession::Clear() {
 void TestSession::ResetMarkers() {
     // A move not yet kept is kept first, for the test it was made on.
     KeepMarkersNow();
+    if (record_.HasData && markers_.Value() != StartMarkers(record_.params))
+        Remember(markers_.Value());
     markers_.Reset(DrawnPhases(record_.params.iSwitchType, record_.params.iTestMode));
     Moved();
 }
 
 bool TestSession::MoveMarker(int phase, int j, int index) {
+    const TransitionMarkers before = markers_.Value();
     if (!record_.HasData || !markers_.Move(phase, j, index))
         return false;
+    if (dragging_ != 4 * phase + j)
+        Remember(before, 4 * phase + j);
     markers_.SetHow(MarkerMove::Hand);
     Moved();
     MarkersMoved(MarkerMove::Hand);
@@ -82,6 +91,7 @@ FoundPlacement TestSession::PlaceFound() {
     FoundPlacement placement;
     if (!record_.HasData)
         return placement;
+    const TransitionMarkers before = markers_.Value();
     placement.drawn = markers_.Drawn();
     const auto searches = SearchDrawnMarkers(record_);
     for (int p = 0; p < 3; ++p) {
@@ -94,6 +104,7 @@ FoundPlacement TestSession::PlaceFound() {
         }
     }
     if (placement.placed != std::array<bool, 3>{}) {
+        Remember(before);
         markers_.SetHow(MarkerMove::Auto);
         MarkersMoved(MarkerMove::Auto);
     }
@@ -102,8 +113,32 @@ FoundPlacement TestSession::PlaceFound() {
 }
 
 bool TestSession::PlaceMarkers(int phase, const std::array<int, 4>& t) {
+    const TransitionMarkers before = markers_.Value();
     if (!record_.HasData || !markers_.Set(phase, t, true))
         return false;
+    Remember(before);
+    markers_.SetHow(MarkerMove::Hand);
+    Moved();
+    MarkersMoved(MarkerMove::Hand);
+    return true;
+}
+
+void TestSession::Remember(const TransitionMarkers& before, int dragged) {
+    constexpr qsizetype kMostUndone = 100;
+    if (undo_.isEmpty() || undo_.last() != before)
+        undo_ << before;
+    if (undo_.size() > kMostUndone)
+        undo_.removeFirst();
+    dragging_ = dragged;
+}
+
+bool TestSession::UndoMarkers() {
+    if (!record_.HasData || undo_.isEmpty())
+        return false;
+    const TransitionMarkers back = undo_.takeLast();
+    for (int p = 0; p < 3; ++p)
+        markers_.Set(p, back.phase[p], true);
+    dragging_ = -1;
     markers_.SetHow(MarkerMove::Hand);
     Moved();
     MarkersMoved(MarkerMove::Hand);

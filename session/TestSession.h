@@ -82,6 +82,12 @@ public:
     // The markers the archive keeps for the test on display, on the phases
     // it keeps them for; nothing when there are none.
     std::optional<std::array<bool, 3>> RestoreKept();
+    // The markers as they stood before the last change of this test's
+    // markers (a drag of one marker is one change); false when none is left.
+    bool UndoMarkers();
+    void EndDrag() { dragging_ = -1; } // the next move starts another change
+    // The archive keeps markers for the test on display that are not shown.
+    bool KeptNotShown() const;
     TransitionResults Results() const;
     // What a report, an export or the command line copies of the test on display.
     ShownTest Shown(ChartColor color, bool inverted, int brand) const;
@@ -130,6 +136,9 @@ private:
     void SayWell();
     void Moved(); // markersChanged, resultsChanged and the baseline
     bool LookUpArchivedBaseline();
+    // The markers before a change, to go back to; `dragged` names the marker
+    // a drag moves, whose next moves belong to the same change.
+    void Remember(const TransitionMarkers& before, int dragged = -1);
     void UpdateBaseline();
 
     TestRecord& record_;
@@ -145,6 +154,8 @@ private:
     QString shownId_;    // of the test on display in the archive
     QString keptMarks_;  // the markers last kept for it
     MarkerMove keepHow_ = MarkerMove::Hand;
+    QList<TransitionMarkers> undo_; // of the test on display, the latest last
+    int dragging_ = -1;             // 4 * phase + j of the marker a drag moves
 
     std::optional<TestToJudge> baseline_;
     QString baselineName_;

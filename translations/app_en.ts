@@ -242,6 +242,14 @@
         <source>△R2：               Ω</source>
         <translation>ΔR2:                Ω</translation>
     </message>
+    <message>
+        <source>已撤销标记的修改</source>
+        <translation>Marker change undone</translation>
+    </message>
+    <message>
+        <source>没有可撤销的标记修改</source>
+        <translation>No marker change to undo</translation>
+    </message>
 </context>
 <context>
     <name>UMainArchive</name>
@@ -325,6 +333,17 @@
 %2</source>
         <translation>Baseline: %1
 %2</translation>
+    </message>
+</context>
+<context>
+    <name>UMainChart</name>
+    <message>
+        <source>档案中有此测试保存的标记：Ctrl+R 恢复</source>
+        <translation>The archive keeps markers for this test: Ctrl+R restores them</translation>
+    </message>
+    <message>
+        <source>在“测试档案”（Ctrl+D）中勾选“打开时恢复标记”，打开时即恢复</source>
+        <translation>Tick &quot;Open with kept markers&quot; in the archive (Ctrl+D) to restore them whenever a test opens</translation>
     </message>
 </context>
 <context>

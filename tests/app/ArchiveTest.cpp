@@ -87,6 +87,8 @@ TEST_F(MainWindowTest, MovedMarkersAreKeptAndComeBack) {
     window->BtnOpen->click();
     EXPECT_EQ(window->Session().Markers().Value().phase[0],
               (std::array<int, 4>{100, 200, 300, 400}));
+    EXPECT_TRUE(window->StatusPanels[1]->text().contains(u"Ctrl+R"))
+        << "the kept markers are offered";
     QTest::keyClick(window.get(), Qt::Key_R, Qt::ControlModifier);
     EXPECT_EQ(window->Session().Markers().Value(), placed);
     EXPECT_EQ(window->StatusPanels[1]->text(), u"已恢复标记");

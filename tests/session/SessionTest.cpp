@@ -157,4 +157,23 @@ TEST_F(SessionTest, TheKeptRevisionIsTheMarkersShown) {
     EXPECT_EQ(session.Markers().How(), MarkerMove::Start);
 }
 
+TEST_F(SessionTest, UndoGoesBackOneChangeAtATime) {
+    session.Show(Tap(7, 5), TestSource::File);
+    const TransitionMarkers start = session.Markers().Value();
+    // A drag of one marker, many moves: one change.
+    for (int at = 110; at <= 150; at += 10)
+        ASSERT_TRUE(session.MoveMarker(0, 0, at));
+    const TransitionMarkers dragged = session.Markers().Value();
+    ASSERT_TRUE(session.PlaceFound().placed[0]); // replaces the hand-placed markers
+    ASSERT_TRUE(session.UndoMarkers());
+    EXPECT_EQ(session.Markers().Value(), dragged);
+    ASSERT_TRUE(session.UndoMarkers());
+    EXPECT_EQ(session.Markers().Value(), start);
+    EXPECT_FALSE(session.UndoMarkers());
+
+    ASSERT_TRUE(session.MoveMarker(1, 3, 500));
+    session.Show(Tap(7, 6), TestSource::File);
+    EXPECT_FALSE(session.UndoMarkers()) << "changes belong to the test they were made on";
+}
+
 } // namespace
