@@ -4,8 +4,6 @@
 
 #include <QSocketNotifier>
 
-#ifdef Q_OS_UNIX
-
 QuitSignals::QuitSignals(QObject* parent) : QObject(parent) {
     const qintptr wake = platform::StartQuitWake();
     if (wake < 0)
@@ -27,14 +25,6 @@ void QuitSignals::Received() {
     if (quit_)
         quit_();
 }
-
-#else
-
-QuitSignals::QuitSignals(QObject* parent) : QObject(parent) {}
-QuitSignals::~QuitSignals() = default;
-void QuitSignals::Received() {}
-
-#endif
 
 void QuitSignals::OnSignal(std::function<void()> quit) {
     quit_ = std::move(quit);

@@ -8,7 +8,7 @@ class QSocketNotifier;
 // SIGTERM and SIGINT end the program as "退出" does: the action runs in the
 // event loop, so what the window keeps when it closes (the markers just
 // moved, the settings) is kept. A second signal ends the program at once.
-// POSIX only; elsewhere nothing is installed.
+// On Windows the console's Ctrl+C, Ctrl+Break and close come the same way.
 class QuitSignals : public QObject {
     Q_OBJECT
 public:
