@@ -56,7 +56,7 @@ void TFrmMain::ShowSessionTest() {
     ShowResults();
     if (session_->KeptNotShown()) {
         StatusPanels[1]->setText(
-            QCoreApplication::translate("UMainChart", "档案中有此测试保存的标记：Ctrl+R 恢复"));
+            QCoreApplication::translate("UMainChart", "档案有保存的标记：Ctrl+R 恢复"));
         StatusPanels[1]->setToolTip(QCoreApplication::translate(
             "UMainChart", "在“测试档案”（Ctrl+D）中勾选“打开时恢复标记”，打开时即恢复"));
     }

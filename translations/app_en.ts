@@ -338,8 +338,8 @@
 <context>
     <name>UMainChart</name>
     <message>
-        <source>档案中有此测试保存的标记：Ctrl+R 恢复</source>
-        <translation>The archive keeps markers for this test: Ctrl+R restores them</translation>
+        <source>档案有保存的标记：Ctrl+R 恢复</source>
+        <translation>Markers kept: Ctrl+R restores</translation>
     </message>
     <message>
         <source>在“测试档案”（Ctrl+D）中勾选“打开时恢复标记”，打开时即恢复</source>

@@ -3,12 +3,11 @@
 // once and stands in nothing's way.
 #include "MainWindowFixture.h"
 
-#include "Screenshot.h"
-
 #include "Archive.h"
 #include "ArchiveModel.h"
 #include "ChartPicture.h"
 #include "Helpers.h"
+#include "Screenshot.h"
 #include "SimCampaign.h"
 #include "SummaryPlots.h"
 #include "TestBody.h"
@@ -89,6 +88,7 @@ TEST_F(MainWindowTest, MovedMarkersAreKeptAndComeBack) {
               (std::array<int, 4>{100, 200, 300, 400}));
     EXPECT_TRUE(window->StatusPanels[1]->text().contains(u"Ctrl+R"))
         << "the kept markers are offered";
+    KeepScreenshot(window.get(), "main-kept-markers-offered.png");
     QTest::keyClick(window.get(), Qt::Key_R, Qt::ControlModifier);
     EXPECT_EQ(window->Session().Markers().Value(), placed);
     EXPECT_EQ(window->StatusPanels[1]->text(), u"已恢复标记");

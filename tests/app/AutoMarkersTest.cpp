@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include "ChartMath.h"
+#include "Screenshot.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -46,6 +47,7 @@ TEST_F(MainWindowTest, AutoMarkersPlaceTheDrawnPhasesAndTheResultsFollow) {
     // With why C holds none, in words.
     EXPECT_EQ(window->StatusPanels[1]->text(), u"A 已自动定位，C 无跳变（C：台阶相对噪声太小）");
     EXPECT_TRUE(window->StatusPanels[1]->toolTip().endsWith(u"\nC：台阶相对噪声太小"));
+    KeepScreenshot(window.get(), "main-auto-markers-declined.png");
     EXPECT_TRUE(window->StatusPanels[1]->toolTip().startsWith(u"把握度（1 为下限）：A "))
         << window->StatusPanels[1]->toolTip().toStdString();
     EXPECT_EQ(Box("EdtAT1"), u"10.0");
