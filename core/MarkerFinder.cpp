@@ -443,6 +443,25 @@ std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noi
                 return std::nullopt;
             }
     }
+    // Both levels beside a stage lie on one side of it, and so do its
+    // contacts' ramps and bounce. Samples that run on past it, away from
+    // both, by more than the larger step beside it for longer than a worn
+    // contact's bounce are a slow edge going through, or the stage itself
+    // with its level read on a bounce: misread either way.
+    for (int k = 1; k <= 3; ++k) {
+        const double level = found.levels[k];
+        const double side = found.levels[k - 1] > level ? 1 : -1;
+        const double bar =
+            std::max(std::abs(found.levels[k - 1] - level), std::abs(found.levels[k + 1] - level));
+        for (int i = found.t[k - 1] - 1, run = 0; i < found.t[k] - 1; ++i) {
+            run = side * (raw[i] - level) < -bar ? run + 1 : 0;
+            if (run > kLongBounce) {
+                *misread = true;
+                *why = MarkerDecline::StageNotLevel;
+                return std::nullopt;
+            }
+        }
+    }
     std::array<double, 4> steps{};
     for (int e = 0; e < 4; ++e)
         steps[e] = std::abs(found.levels[e + 1] - found.levels[e]);
