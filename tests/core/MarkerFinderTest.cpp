@@ -426,6 +426,17 @@ TEST(FindMarkers, BouncingStepsAndPulsesAreNoTransition) {
         {"a step down", [&](int n) { return bounced(n, 900, 800, 300); }},
         {"a pulse of 3 ms",
          [&](int n) { return n < 930 ? bounced(n, 900, 300, 800) : bounced(n, 930, 800, 300); }},
+        // Its fall takes 6 samples, then it springs back nearly all the way
+        // twice, 3 samples each: the fall once read as a bridging stage.
+        {"a pulse of 9 ms falling slowly",
+         [](int n) {
+             constexpr double fall[] = {2319, 2196, 2021, 1822, 1622, 1438};
+             if (n < 152)
+                 return n < 59 ? 1266.0 : n < 64 ? 1266.0 + (n - 58) * 183 : 2352.0;
+             if (n < 158)
+                 return fall[n - 152];
+             return (n >= 158 && n < 161) || (n >= 165 && n < 168) ? 2270.0 : 1280.0;
+         }},
     };
     for (const auto& c : cases) {
         std::vector<qint32> x(kSampleCount);

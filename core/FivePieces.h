@@ -1,0 +1,20 @@
+#pragma once
+
+// The least-squares split of a phase into five pieces (old tap, resistor,
+// bridging, resistor, new tap), found exactly by dynamic programming.
+
+#include <QtGlobal>
+#include <array>
+
+namespace markers {
+
+// Coarse: on means of 16-sample blocks over the whole window, the two
+// steady pieces as lines (a slow drift costs nothing). Where pieces 1..4
+// start.
+std::array<int, 4> CoarsePieces(const qint32* x, int count);
+
+// Fine: on pairs of samples of [from, to), where the transition is, with a
+// few samples on either side of each change uncharged (a ramp, a bounce).
+std::array<int, 4> FinePieces(const qint32* x, int from, int to);
+
+} // namespace markers
