@@ -152,7 +152,14 @@ TEST_F(SessionTest, TheKeptRevisionIsTheMarkersShown) {
     kept = session.TestArchive()->LatestMarkers(first);
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->markers, moved);
-    EXPECT_EQ(kept->how, QStringLiteral("hand"));
+    // Phase B's head is the move by hand (the two revisions may share a millisecond).
+    const auto history = session.TestArchive()->History(first);
+    ASSERT_TRUE(history);
+    QStringList headsOfB;
+    for (const Revision& r : *history)
+        if (r.head && r.field == QLatin1StringView(kMarkerFields[1]))
+            headsOfB << r.how;
+    EXPECT_EQ(headsOfB, QStringList{"hand"});
     EXPECT_EQ(session.Markers().Value(), StartMarkers(session.Record().params));
     EXPECT_EQ(session.Markers().How(), MarkerMove::Start);
 }
