@@ -32,8 +32,7 @@ void TFrmMain::ChooseLanguageClick() {
     // Wide enough for its title in the title bar, which the dialog does not
     // measure: its layout sets its size from what it holds.
     if (auto* choice = dialog.findChild<QComboBox*>())
-        choice->setMinimumWidth(dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) +
-                                200);
+        choice->setMinimumWidth(dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) + 200);
     if (dialog.exec() != QDialog::Accepted)
         return;
     const QString chosen = dialog.textValue();
