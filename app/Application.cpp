@@ -53,4 +53,10 @@ void InstallMessageBoxes() {
         QMessageBox box(boxIcon, AppTitle(), text, QMessageBox::Ok, QApplication::activeWindow());
         box.exec();
     });
+    SetQuestionSink([](const QString& text) {
+        QMessageBox box(QMessageBox::Question, AppTitle(), text, QMessageBox::Yes | QMessageBox::No,
+                        QApplication::activeWindow());
+        box.setDefaultButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes;
+    });
 }

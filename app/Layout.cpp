@@ -22,3 +22,17 @@ LayoutMetrics ComputeLayout(int chartHeight) {
         m.R[k] = int(std::ceil(c * k / 8));
     return m;
 }
+
+QRect PlaceInArea(const QRect& area, QSize size, const QMargins& frame, QSize minimum) {
+    const QSize room(area.width() - frame.left() - frame.right(),
+                     area.height() - frame.top() - frame.bottom());
+    size = size.boundedTo(room).expandedTo(minimum);
+    QPoint at = area.center() - QPoint(size.width() / 2, size.height() / 2);
+    // The far edges first, so that the title bar and the left edge win
+    // when even the smallest window is larger than the area.
+    at.setX(std::max(std::min(at.x(), area.left() + room.width() + frame.left() - size.width()),
+                     area.left() + frame.left()));
+    at.setY(std::max(std::min(at.y(), area.top() + room.height() + frame.top() - size.height()),
+                     area.top() + frame.top()));
+    return {at, size};
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMargins>
+#include <QRect>
 #include <array>
 
 // The main window's proportional layout. Its unit is a thirty-sixth of the
@@ -24,3 +26,9 @@ inline constexpr double kChartTopMarginPercent = 3;
 inline constexpr int kTimeAxisRoom = 32;
 
 LayoutMetrics ComputeLayout(int chartHeight);
+
+// Where a window whose client area is `size`, in a frame of `frame`, opens in
+// a screen's available `area`: centred when its whole frame fits there, else
+// moved so that it does, title bar first; only a frame larger than the area
+// is made smaller, never below `minimum`. The client area's geometry.
+QRect PlaceInArea(const QRect& area, QSize size, const QMargins& frame, QSize minimum);

@@ -205,6 +205,10 @@ void TFrmMain::BuildWindow() {
         StatusPanels[i]->setFixedWidth(std::array{500, 200, 50}[i]);
         statusBar()->addWidget(StatusPanels[i]);
     }
+    // Our notes grow past their 200 pixels into the room the window has
+    // rather than being cut; the window never widens for them.
+    StatusPanels[1]->setMinimumWidth(200);
+    StatusPanels[1]->setMaximumWidth(QWIDGETSIZE_MAX);
     // The archive's trouble has a place of its own: over the first panel it
     // would hide the link state. Short here, in full in its tool tip.
     LblArchive = new QLabel(this);
@@ -240,6 +244,16 @@ Captioned CaptionBoxes(QWidget* group, const QString& text, const std::vector<QW
     Captioned c{new QLabel(text.left(colon + 1), group), {}};
     c.caption->move(captionX, 0);
     c.caption->setAccessibleName(text);
+    // A caption longer than the program's own ("Rotation:") moves its boxes
+    // over rather than running under them.
+    if (!boxes.empty()) {
+        const int overflow = captionX +
+                             c.caption->fontMetrics().horizontalAdvance(c.caption->text()) + 2 -
+                             boxes[0]->x();
+        for (QWidget* box : boxes)
+            if (overflow > 0)
+                box->move(box->x() + overflow, box->y());
+    }
     for (qsizetype i = 0; i < units.size() && i < qsizetype(boxes.size()); ++i) {
         auto* unit = new QLabel(units[i], group);
         const QWidget* box = boxes[i];
@@ -289,11 +303,14 @@ void TFrmMain::BuildParamPanel(QWidget* panel) {
             {combo(&cbSeriesType, "cbSeriesType", 7, 12)}, 7, 16);
     caption(QCoreApplication::translate("UMain", "预采样  ：               点"),
             {edit(&EdtSamplePoint, "EdtSamplePoint", 80, 8, 16)}, 8, 20);
-    caption(QStringLiteral("               mS"), {edit(&EdtSampleTime, "EdtSampleTime", 80, 9, 20)},
-            9, 24);
+    caption(QCoreApplication::translate("UMain", "               mS"),
+            {edit(&EdtSampleTime, "EdtSampleTime", 80, 9, 20)}, 9, 24);
     BtnTest = new QPushButton(QCoreApplication::translate("UMain", "开始充电"), panel);
     BtnTest->setObjectName(QStringLiteral("BtnTest"));
-    BtnTest->setGeometry(80, 0, 75, 25);
+    // Wider only for a longer wording than the program's own, within the column.
+    BtnTest->setGeometry(
+        80, 0, std::clamp(BtnTest->fontMetrics().horizontalAdvance(BtnTest->text()) + 14, 75, 100),
+        25);
     rows_.push_back({BtnTest, 9, 43});
     for (QLineEdit* box : {EdtSampleBurst, EdtSamplePoint, EdtSampleTime})
         box->installEventFilter(this);
@@ -485,6 +502,10 @@ void TFrmMain::showEvent(QShowEvent* event) {
         };
         fitScreen(windowHandle()->screen());
         connect(windowHandle(), &QWindow::screenChanged, this, fitScreen);
+        // Opened where its whole frame, status bar included, can be seen.
+        if (QScreen* s = windowHandle()->screen(); s && !isMaximized() && !isFullScreen())
+            setGeometry(PlaceInArea(s->availableGeometry(), size(), windowHandle()->frameMargins(),
+                                    minimumSize()));
     }
     layoutReady_ = true;
     LayoutWindow();

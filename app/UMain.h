@@ -152,6 +152,11 @@ private:
     void InvertedClick();
     // The messages of a parameter step; true when the tester took them.
     bool ParamsTaken(const LiveResult& sent);
+    // A failed exchange: the link state and, beside it, why and what to check.
+    void LinkFailed();
+    // Our one note in the status bar (panel 1): what happened beside a
+    // message box; `full` in its tool tip when the text is a summary.
+    void Note(const QString& text, const QString& full = {});
     void PostKey(int key);
     int ChosenMarker() const; // 0..3, -1 when none
     void ConnectSession();

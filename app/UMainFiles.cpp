@@ -3,6 +3,7 @@
 
 #include "Archive.h"
 #include "Dialogs.h"
+#include "FileNames.h"
 #include "Helpers.h"
 #include "Message.h"
 #include "NativeFile.h"
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QTimer>
+#include <cerrno>
 
 namespace {
 
@@ -68,6 +70,17 @@ void TFrmMain::BtnOpenClick() {
         OpenTestFile(path);
 }
 
+namespace {
+// The system's reason in the user's words where it is a common one.
+QString SaveReason(const QString& why) {
+    if (why == SystemReason(ENOSPC))
+        return QCoreApplication::translate("UMainFiles", "磁盘已满");
+    if (why == SystemReason(EACCES) || why == SystemReason(EROFS))
+        return QCoreApplication::translate("UMainFiles", "没有写入该文件夹的权限");
+    return why;
+}
+} // namespace
+
 void TFrmMain::BtnSaveClick() {
     QDir().mkpath(TestFolder());
     FileDialogRequest request = TestFileRequest(
@@ -78,7 +91,12 @@ void TFrmMain::BtnSaveClick() {
         return;
     if (!ReadParamPanel())
         return;
-    if (!WriteTestFile(path, session_->Record())) {
+    if (QString why; !WriteTestFile(path, session_->Record(), &why)) {
+        why = SaveReason(why);
+        Note(QCoreApplication::translate("UMainFiles", "%1 没有保存：%2")
+                 .arg(QFileInfo(path).fileName(), why),
+             QCoreApplication::translate("UMainFiles", "%1 没有保存：%2")
+                 .arg(VisibleText(QDir::toNativeSeparators(path)), why));
         ShowMessage(QCoreApplication::translate("UMainFiles", "保存数据文件失败！"),
                     MsgIcon::Information);
         return;

@@ -4,6 +4,7 @@
 #include "Helpers.h"
 #include "IdentifyTester.h"
 #include "Identity.h"
+#include "LinkTrouble.h"
 #include "LiveTest.h"
 #include "Message.h"
 #include "TestSession.h"
@@ -27,8 +28,10 @@ QString kDisconnected() {
     return QCoreApplication::translate("UMainLink", "设备已断开！");
 }
 // Read when used: the translation is installed after start-up.
-QString kConnected() {
-    return QCoreApplication::translate("UMainLink", "已连接");
+QString Connected(const QString& identity) {
+    if (identity.isEmpty())
+        return QCoreApplication::translate("UMainLink", "已连接");
+    return QCoreApplication::translate("UMainLink", "%1已连接").arg(identity);
 }
 } // namespace
 
@@ -57,11 +60,13 @@ bool TFrmMain::Connect() {
     if (!identity) {
         tester_.State().Connected = false;
         StatusPanels[0]->setText(kDisconnected());
+        Note(LinkTrouble(tester_));
         ShowMessage(kDisconnected(), MsgIcon::Warning);
         return false;
     }
     // The brand is asked again before printing; connecting leaves it.
-    StatusPanels[0]->setText(identity->text + kConnected());
+    StatusPanels[0]->setText(Connected(identity->text));
+    Note({});
     tester_.State().Connected = true;
     return true;
 }
@@ -75,14 +80,16 @@ void TFrmMain::QueryBrand() {
             link.Connected = false;
             StatusPanels[0]->setText(kDisconnected());
         }
+        Note(LinkTrouble(tester_));
         return;
     }
     link.Brand = identity->brand;
-    StatusPanels[0]->setText(identity->text + kConnected());
+    StatusPanels[0]->setText(Connected(identity->text));
 }
 
 bool TFrmMain::SendParams() {
     if (!Link().State().Connected) {
+        Note(QCoreApplication::translate("UMainLink", "没有连接测试仪：请先按“连接设备”"));
         ShowMessage(QCoreApplication::translate("UMainLink", "通讯失败！请确保设备连接正确！"),
                     MsgIcon::Error);
         return false;
@@ -93,9 +100,26 @@ bool TFrmMain::SendParams() {
 }
 
 bool TFrmMain::ParamsTaken(const LiveResult& sent) {
-    if (sent.failure == LiveFailure::NoAnswer)
+    if (sent.failure == LiveFailure::NoAnswer) {
+        LinkFailed();
         ShowMessage(QCoreApplication::translate("UMainLink", "通讯失败！"), MsgIcon::Error);
-    else if (sent.Failed())
+    } else if (sent.Failed()) {
+        Note(QCoreApplication::translate("UMainLink", "%1：测试仪拒绝了这些参数")
+                 .arg(LinkPlace(tester_)));
         ShowMessage(QCoreApplication::translate("UMainLink", "发送参数失败！"), MsgIcon::Error);
+    }
     return !sent.Failed();
+}
+
+void TFrmMain::LinkFailed() {
+    // The tester may still be there: the link state no longer claims it is.
+    StatusPanels[0]->setText(QCoreApplication::translate("UMainLink", "通讯失败！"));
+    Note(LinkTrouble(tester_));
+}
+
+void TFrmMain::Note(const QString& text, const QString& full) {
+    // Wider than its 200 pixels while it has something to say, as far as the
+    // window allows; the whole text is in the tool tip.
+    StatusPanels[1]->setText(text);
+    StatusPanels[1]->setToolTip(full.isEmpty() ? text : full);
 }

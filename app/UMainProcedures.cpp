@@ -4,6 +4,7 @@
 
 #include "Archive.h"
 #include "HistoryUpload.h"
+#include "LinkTrouble.h"
 #include "LiveTest.h"
 #include "Message.h"
 #include "PortList.h"
@@ -19,6 +20,7 @@ void TFrmMain::BtnTestClick() {
     if (!ReadParamPanel())
         return;
     if (!Link().State().Connected) {
+        Note(QCoreApplication::translate("UMainProcedures", "没有连接测试仪：请先按“连接设备”"));
         ShowMessage(
             QCoreApplication::translate("UMainProcedures", "通讯失败！请确保设备连接正确！"),
             MsgIcon::Error);
@@ -30,6 +32,7 @@ void TFrmMain::BtnTestClick() {
     LockParamPanel(); // until "新建测试"
     const LiveResult started = live.Step();
     if (started.failure == LiveFailure::NoAnswer) {
+        LinkFailed();
         ShowMessage(QCoreApplication::translate("UMainProcedures", "通讯失败！"), MsgIcon::Error);
         // The request may have reached the tester and started the charge
         // even though its answer was lost: stop it all the same, quietly.
@@ -37,15 +40,19 @@ void TFrmMain::BtnTestClick() {
             QThread::msleep(quint64(live.Step().delayMs));
         return;
     }
-    if (started.Failed())
+    if (started.Failed()) {
+        Note(QCoreApplication::translate("UMainProcedures", "%1：测试仪没有开始充电")
+                 .arg(LinkPlace(tester_)));
         ShowMessage(QCoreApplication::translate("UMainProcedures", "开始充电失败！"),
                     MsgIcon::Error);
-    else
+    } else
         RunTest(this, live, [this] { session_->Show(TestSource::Live); });
     live.Interrupt(); // whatever the trigger wait left: the stop is next
     const LiveResult stopped = live.Step();
-    if (stopped.Failed())
+    if (stopped.Failed()) {
+        LinkFailed();
         ShowMessage(QCoreApplication::translate("UMainProcedures", "通讯失败！"), MsgIcon::Error);
+    }
     // The tester needs a moment after the stop; it gets it without our events.
     QThread::msleep(quint64(stopped.delayMs));
 }

@@ -1,5 +1,6 @@
 #include "Application.h"
 #include "FileNames.h"
+#include "FirstCopy.h"
 #include "Language.h"
 #include "Message.h"
 #include "ProgramFolder.h"
@@ -7,6 +8,7 @@
 #include "Settings.h"
 #include "UMain.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QTimer>
 #include <cstdio>
@@ -51,14 +53,31 @@ int main(int argc, char** argv) {
         return 1;
     }
     InstallMessageBoxes();
-    TFrmMain window(folder);
-    quit.OnSignal([&window] { window.close(); });
-    window.show();
     // A test handed over by the desktop (a double click on a .cty file).
     // Qt has taken its own options out of argv; the file name keeps its bytes.
-    if (argc > 1) {
-        const QString path = FileNameFromNative(argv[1]);
-        QTimer::singleShot(0, &window, [&window, path] { window.OpenTestFile(path); });
+    const QString file = argc > 1 ? FileNameFromNative(argv[1]) : QString();
+    FirstCopy first(folder);
+    if (!first.Claim(file)) {
+        const QString text =
+            QCoreApplication::translate("main", "程序已经在运行（%1），已切换到已打开的窗口。")
+                .arg(VisibleText(folder));
+        std::fprintf(stderr, "oltc: %s\n", text.toLocal8Bit().constData());
+        ShowMessage(text, MsgIcon::Information);
+        return 0;
     }
+    TFrmMain window(folder);
+    first.OnCalled([&window](const QString& path) {
+        window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        window.show();
+        window.raise();
+        window.activateWindow();
+        // Not under a dialog that is working with the test on display.
+        if (!path.isEmpty() && !QApplication::activeModalWidget())
+            window.OpenTestFile(path);
+    });
+    quit.OnSignal([&window] { window.close(); });
+    window.show();
+    if (!file.isEmpty())
+        QTimer::singleShot(0, &window, [&window, file] { window.OpenTestFile(file); });
     return app.exec();
 }

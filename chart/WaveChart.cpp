@@ -3,6 +3,7 @@
 #include "ChartMath.h"
 #include "ChartStyle.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <cmath>
 
@@ -46,7 +47,7 @@ TWaveChart::TWaveChart(QWidget* parent) : QCustomPlot(parent) {
     axisRect()->setAutoMargins(QCP::msNone);
     axisRect()->setBackground(Qt::NoBrush);
     xAxis->setRange(0, kTimeRange);
-    xAxis->setLabel(QStringLiteral("(mS)"));
+    xAxis->setLabel(QCoreApplication::translate("WaveChart", "(mS)"));
     xAxis->setLabelPadding(0);
     xAxis->setTickLabelPadding(2);
     yAxis->setRange(0, kLevelRange);

@@ -409,7 +409,7 @@ int RunArchive(const QStringList& args, const QString& defaultArchive, std::FILE
         }
         const SyncResult result = CopyArchive(
             push ? *archive : *remote, push ? *remote : *archive, filter, [&](int done, int total) {
-                Print(err, QStringLiteral("%1/%2\r").arg(done).arg(total));
+                Progress(err, QStringLiteral("%1/%2").arg(done).arg(total), done == total);
             });
         if (!result.ok) {
             Print(err, QStringLiteral("oltc-cli archive %1: %2\n").arg(o.sub, result.error));

@@ -116,12 +116,14 @@ TestRecord BlankRecord() {
 // to `stamp`.
 bool FetchOne(Tester& tester, int k, const QString& label, TestRecord& record, QByteArray& stamp,
               std::FILE* err, int& failedBlock) {
-    Print(err, QStringLiteral("\r%1: %2 ").arg(label, kPhaseNames[0]));
+    Progress(err, QStringLiteral("%1: %2 ").arg(label, kPhaseNames[0]));
     const auto progress = [&](int block, QByteArrayView response) {
         if (block == 0)
             stamp = response.sliced(3, kStampSize).toByteArray();
-        Print(err, block < 3 ? QStringLiteral("\r%1: %2 ").arg(label, kPhaseNames[block + 1])
-                             : QStringLiteral("\r%1: done    \n").arg(label));
+        if (block < 3)
+            Progress(err, QStringLiteral("%1: %2 ").arg(label, kPhaseNames[block + 1]));
+        else
+            Progress(err, QStringLiteral("%1: done    ").arg(label), true);
     };
     StoredTestUpload upload(tester, k, record);
     if (upload.Run(progress))

@@ -82,8 +82,8 @@ void Drive(LiveTest& live, const Tester& tester, std::FILE* err) {
             return;
         }
         if (live.Next() == LiveStep::Upload)
-            Print(err,
-                  QStringLiteral("\roltc-cli live: uploading %1 ").arg(kBlockNames[live.Block()]));
+            Progress(err,
+                     QStringLiteral("oltc-cli live: uploading %1 ").arg(kBlockNames[live.Block()]));
         const LiveResult done = live.Step();
         if (done.Failed()) {
             Report(done, tester, live.Timing(), err);
@@ -94,7 +94,7 @@ void Drive(LiveTest& live, const Tester& tester, std::FILE* err) {
                            "oltc-cli live: waiting up to %1 s for the tap changer to operate\n")
                            .arg(live.Timing().triggerWaitMs / 1000.0));
         if (live.Captured())
-            Print(err, QStringLiteral("\roltc-cli live: uploaded            \n"));
+            Progress(err, QStringLiteral("oltc-cli live: uploaded            "), true);
         if (!Sleep(done.delayMs)) {
             live.Interrupt();
             return;
@@ -143,8 +143,8 @@ int RunLiveTest(const LiveOptions& options, const LiveTiming& timing, std::FILE*
         return kExitFailed;
     }
     // The panel trims the tester's name and the place before it keeps them.
-    record.strTestUser.Set(TrimmedBytes(settings.strTestUser.Bytes()));
-    record.strTestAdd.Set(TrimmedBytes(settings.strTestAdd.Bytes()));
+    record.strTestUser.Set(options.user.value_or(TrimmedBytes(settings.strTestUser.Bytes())));
+    record.strTestAdd.Set(options.place.value_or(TrimmedBytes(settings.strTestAdd.Bytes())));
 
     Tester tester(CommSettingsOf(settings));
     LiveTest live(tester, record, timing);

@@ -1,5 +1,7 @@
 #include "LiveOptions.h"
 
+#include "GbkText.h"
+#include "Helpers.h"
 #include "ParamLists.h"
 
 #include <QRegularExpression>
@@ -15,6 +17,15 @@ std::optional<int> Whole(const QString& text, int low, int high) {
     if (value < low || value > high)
         return std::nullopt;
     return value;
+}
+
+// A tap step as the lists show it, "3->4" or "3 <- 4", blanks aside.
+std::optional<int> StepNamed(QString text) {
+    text.remove(u' ');
+    for (int step = 0; step <= 197; ++step)
+        if (StepText(step).remove(u' ') == text)
+            return step;
+    return std::nullopt;
 }
 
 struct ParamOption {
@@ -58,6 +69,7 @@ QByteArray Choices(const QStringList& items) {
 
 QByteArray LiveUsage() {
     return "usage: oltc-cli live -o FILE.cty [--switch-type N] [--test-mode N] [--step N]\n"
+           "                     [--user NAME] [--place NAME]\n"
            "                     [--filter N] [--charge N] [--waveform N] [--threshold X]\n"
            "                     [--presample N] [--port N] [--baud-index I] [--usb]\n"
            "  Runs a live test: sends the parameters, charges, waits for the tap changer\n"
@@ -68,7 +80,10 @@ QByteArray LiveUsage() {
            Choices(SwitchTypeItems()) +
            "\n"
            "  --test-mode N    0..1; switch type 0 has only mode 0\n"
-           "  --step N         tap step index 0..197 (0: 0 <- 1, 1: 0 -> 1, ...)\n"
+           "  --step N         tap step index 0..197 (0: 0 <- 1, 1: 0 -> 1, ...), or the\n"
+           "                   step itself: \"3->4\" raising, \"3<-4\" lowering\n"
+           "  --user NAME      the operator, in the test's header (at most 20 bytes)\n"
+           "  --place NAME     the place, in the test's header (at most 20 bytes)\n"
            "  --filter N       filter depth " +
            Choices(SampleLengthItems()) +
            "\n"
@@ -99,7 +114,10 @@ std::optional<QString> ParseLiveArgs(const QStringList& args, LiveOptions& optio
             if (arg == QLatin1StringView(p.name))
                 param = &p;
         if (param) {
-            const auto number = Whole(value(), 0, param->high);
+            const QString text = value();
+            auto number = Whole(text, 0, param->high);
+            if (!number && param->field == &LiveOptions::step)
+                number = StepNamed(text);
             if (!number)
                 return QStringLiteral("%1 needs a %2, 0..%3")
                     .arg(arg, param->what)
@@ -109,6 +127,13 @@ std::optional<QString> ParseLiveArgs(const QStringList& args, LiveOptions& optio
             options.thresholdTenths = ThresholdTenths(value());
             if (!options.thresholdTenths)
                 return QStringLiteral("--threshold needs 0.1..20 ohm with one decimal");
+        } else if (arg == u"--user" || arg == u"--place") {
+            // As the panel keeps them: trimmed, at most 20 bytes in GBK.
+            const QByteArray gbk = ToGbk(TrimmedText(value()));
+            if (gbk.size() > 20)
+                return QStringLiteral("%1 takes at most 20 letters or 10 Chinese characters")
+                    .arg(arg);
+            (arg == u"--user" ? options.user : options.place) = gbk;
         } else if (arg == u"-o" || arg == u"--output") {
             options.output = value();
             if (options.output.isEmpty())

@@ -13,12 +13,14 @@ struct LiveOptions {
     DeviceOptions link;
     std::optional<int> switchType;      // --switch-type 0..1
     std::optional<int> testMode;        // --test-mode 0..1
-    std::optional<int> step;            // --step 0..197
+    std::optional<int> step;            // --step 0..197, or "3->4" / "3<-4"
     std::optional<int> filter;          // --filter 0..3
     std::optional<int> charge;          // --charge 0..19, 0 manual
     std::optional<int> waveform;        // --waveform 0..1
     std::optional<int> thresholdTenths; // --threshold X ohm, held as round(X * 10)
     std::optional<int> preSample;       // --presample 0..255
+    std::optional<QByteArray> user;     // --user NAME, GBK, at most 20 bytes
+    std::optional<QByteArray> place;    // --place NAME, likewise
     QString output;                     // -o FILE.cty
 };
 

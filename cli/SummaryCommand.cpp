@@ -399,6 +399,27 @@ int RunSummary(const QStringList& args, const QString& defaultArchive, std::FILE
                        .arg(PrintedName(o.output, IsTerminal(err)), why));
         return kExitFailed;
     }
-    Print(out, PrintedName(o.output, IsTerminal(out)) + u'\n');
+    // The verdict and the taps that did not pass, then where it all went.
+    int failing = 0, unknown = 0;
+    QString said;
+    for (const JudgedTest& t : pages.campaign.tests) {
+        failing += t.verdict == Verdict::Fail;
+        unknown += t.verdict == Verdict::Unknown;
+        if (t.verdict == Verdict::Pass)
+            continue;
+        QStringList findings;
+        for (const Finding& f : t.findings)
+            findings << f.text;
+        said += QStringLiteral("  %1  %2  %3\n")
+                    .arg(StepText(t.step), VerdictText(t.verdict),
+                         findings.join(QCoreApplication::translate("SummaryCommand", "；")));
+    }
+    Print(out, QCoreApplication::translate("SummaryCommand",
+                                           "结论：%1（共 %2 次测试，不合格 %3 次，无法判断 %4 次）")
+                       .arg(VerdictText(pages.campaign.overall))
+                       .arg(pages.campaign.tests.size())
+                       .arg(failing)
+                       .arg(unknown) +
+                   u'\n' + said + PrintedName(o.output, IsTerminal(out)) + u'\n');
     return refused.isEmpty() ? 0 : kExitUsage;
 }

@@ -45,3 +45,10 @@ void Print(std::FILE* stream, const QString& text) {
 int FirstWriteError(std::FILE* stream) {
     return FirstError(stream);
 }
+
+void Progress(std::FILE* stream, const QString& text, bool last) {
+    if (IsTerminal(stream))
+        Print(stream, u'\r' + text + (last ? QStringLiteral("\n") : QString()));
+    else
+        Print(stream, text.trimmed() + u'\n');
+}

@@ -22,6 +22,9 @@ QString PrintedName(const QString& name, bool terminal);
 // progress shows at once.
 void Write(std::FILE* stream, const QByteArray& bytes);
 void Print(std::FILE* stream, const QString& text);
+// A progress line: on a terminal written over the last one (`last` ends it);
+// into a pipe or a file a whole line each, with no carriage return.
+void Progress(std::FILE* stream, const QString& text, bool last = false);
 
 // The error number of the first write to `stream` that failed, 0 while
 // none did (a failed flush leaves the stream's error set, not its reason).

@@ -15,7 +15,22 @@ MessageSink& Sink() {
     return sink;
 }
 
+QuestionSink& Questions() {
+    static QuestionSink sink = [](const QString&) { return true; };
+    return sink;
+}
+
 } // namespace
+
+bool AskYesNo(const QString& text) {
+    return Questions()(text);
+}
+
+QuestionSink SetQuestionSink(QuestionSink sink) {
+    QuestionSink previous = std::move(Questions());
+    Questions() = sink ? std::move(sink) : QuestionSink([](const QString&) { return true; });
+    return previous;
+}
 
 void ShowMessage(const QString& text, MsgIcon icon) {
     Sink()(text, icon);

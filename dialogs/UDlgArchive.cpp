@@ -1,8 +1,12 @@
 #include "UDlgArchive.h"
 
 #include "ArchiveModel.h"
+#include "CampaignInputs.h"
+#include "Helpers.h"
+#include "JudgeProfile.h"
 #include "Message.h"
 #include "ParamLists.h"
+#include "TestToJudge.h"
 #include "UDlgConflicts.h"
 
 #include <QCheckBox>
@@ -214,6 +218,31 @@ void TFrmArchive::BtnSummaryFolderClick(const QString& folder) {
         summariseFolder_(chosen);
 }
 
+bool TFrmArchive::BaselinesAgreed(const QList<ArchivedTest>& chosen) {
+    // A baseline is what later tests are held to: one that fails by itself,
+    // or cannot be judged, is marked only when the user says so.
+    ArchiveFilter which;
+    for (const ArchivedTest& t : chosen)
+        which.ids << t.id;
+    QStringList doubtful;
+    ReadArchivedTests(
+        archive_, which,
+        [&](TestToPrepare t) {
+            const JudgedTest judged = JudgeTest(
+                PrepareTest(t.record, t.id, t.file, t.kept, t.keptPhases), JudgeProfile{});
+            if (judged.verdict != Verdict::Pass)
+                doubtful << QStringLiteral("%1  %2  %3")
+                                .arg(judged.time, StepText(judged.step),
+                                     VerdictText(judged.verdict));
+            return true;
+        },
+        nullptr, nullptr, [this](const QString& id) { return archive_.LatestMarkers(id); });
+    return doubtful.isEmpty() ||
+           AskYesNo(QCoreApplication::translate(
+                        "UDlgArchive", "下列测试本身不合格或无法判断，仍然设为基准吗？\n") +
+                    doubtful.join(u'\n'));
+}
+
 bool TFrmArchive::BtnBaselineClick() {
     QList<ArchivedTest> chosen;
     for (const QModelIndex& index : Grid->selectionModel()->selectedRows())
@@ -222,6 +251,8 @@ bool TFrmArchive::BtnBaselineClick() {
         return false;
     const bool all =
         std::all_of(chosen.begin(), chosen.end(), [](const ArchivedTest& t) { return t.baseline; });
+    if (!all && !BaselinesAgreed(chosen))
+        return false;
     for (const ArchivedTest& t : chosen)
         if (!archive_.SetBaseline(t.id, !all)) {
             ShowMessage(QCoreApplication::translate("UDlgArchive", "测试档案不能写入：") +

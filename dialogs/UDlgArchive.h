@@ -70,6 +70,8 @@ public:
         *BtnSummary, *BtnSummaryFolder, *BtnClose;
 
 private:
+    // Whether the chosen tests may become baselines: yes, or the user agreed.
+    bool BaselinesAgreed(const QList<ArchivedTest>& chosen);
     void CurrentChanged();
 
     Archive& archive_;

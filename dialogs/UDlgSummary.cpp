@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -245,15 +246,21 @@ void TFrmSummary::Fill() {
                         : lines.join(u'\n'));
 }
 
-bool TFrmSummary::BtnExportClick(const QString& path) {
-    const QString target =
+bool TFrmSummary::BtnExportClick(const QString& path, const QString& filter) {
+    QString chosen = filter;
+    QString target =
         !path.isEmpty()
             ? path
             : QFileDialog::getSaveFileName(
                   this, QCoreApplication::translate("UDlgSummary", "导出汇总"), QString(),
-                  QStringLiteral("PDF(*.pdf);;Excel(*.xlsx);;JSON(*.json);;CSV(*.csv)"));
+                  QStringLiteral("PDF(*.pdf);;Excel(*.xlsx);;JSON(*.json);;CSV(*.csv)"), &chosen);
     if (target.isEmpty())
         return false;
+    // Not every platform's dialog adds the extension of the entry chosen.
+    static const QRegularExpression pattern(QStringLiteral("\\*(\\.[a-z]+)\\)"));
+    if (const QRegularExpressionMatch m = pattern.match(chosen);
+        m.hasMatch() && QFileInfo(target).suffix().isEmpty())
+        target += m.captured(1);
     const QString extension = QFileInfo(target).suffix().toLower();
     QString why;
     bool written = false;
@@ -269,6 +276,6 @@ bool TFrmSummary::BtnExportClick(const QString& path) {
         why = QCoreApplication::translate("UDlgSummary", "只能导出 .pdf、.xlsx、.json 或 .csv");
     if (!written)
         ShowMessage(QCoreApplication::translate("UDlgSummary", "导出汇总失败！") + why,
-                    MsgIcon::Information);
+                    MsgIcon::Warning);
     return written;
 }

@@ -25,9 +25,10 @@ public:
                 QWidget* parent = nullptr);
 
     // Writes the summary to `path` by its extension (.pdf, .xlsx, .json,
-    // .csv); asks for the path when it is empty. False, after saying why,
-    // when it could not be written.
-    bool BtnExportClick(const QString& path = {});
+    // .csv); asks for the path when it is empty. A name without an extension
+    // takes that of `filter`, the entry chosen in the save dialog
+    // ("PDF(*.pdf)"). False, after saying why, when it could not be written.
+    bool BtnExportClick(const QString& path = {}, const QString& filter = {});
     const SummaryPages& Pages() const { return pages_; }
     const SummaryInputs& Inputs() const { return inputs_; }
 

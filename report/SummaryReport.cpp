@@ -234,9 +234,10 @@ QByteArray SummaryPdf(const SummaryPages& s) {
                     tests << &t;
             if (tests.isEmpty())
                 continue;
-            const QString direction = up ? QStringLiteral("->") : QStringLiteral("<-");
+            // One text per direction: in words a direction is "raise" or "lower".
             Table(pages, tests,
-                  QCoreApplication::translate("SummaryReport", "分接方向 %1").arg(direction));
+                  up ? QCoreApplication::translate("SummaryReport", "分接方向 ->")
+                     : QCoreApplication::translate("SummaryReport", "分接方向 <-"));
             QList<JudgedTest> baselines;
             for (const JudgedTest& b : s.baselines)
                 if (b.up == up)

@@ -68,7 +68,7 @@
     </message>
     <message>
         <source>系统设置</source>
-        <translation>System settings</translation>
+        <translation>Test information</translation>
     </message>
     <message>
         <source>光标信息</source>
@@ -108,11 +108,11 @@
     </message>
     <message>
         <source>开始充电</source>
-        <translation>Charge</translation>
+        <translation>Start charging</translation>
     </message>
     <message>
         <source>测试人员：</source>
-        <translation>Tester:</translation>
+        <translation>Operator:</translation>
     </message>
     <message>
         <source>测试地点：</source>
@@ -156,11 +156,11 @@
     </message>
     <message>
         <source>恢复标记</source>
-        <translation>Kept markers</translation>
+        <translation>Restore</translation>
     </message>
     <message>
         <source>恢复测试档案中保存的光标 (Ctrl+R)</source>
-        <translation>Put back the markers kept in the archive (Ctrl+R)</translation>
+        <translation>Restore the markers kept in the archive (Ctrl+R)</translation>
     </message>
     <message>
         <source>测试档案</source>
@@ -172,11 +172,11 @@
     </message>
     <message>
         <source>对比基准</source>
-        <translation>Baseline</translation>
+        <translation>Compare</translation>
     </message>
     <message>
         <source>把基准测试的波形画在当前波形之下并比较 (Ctrl+B)</source>
-        <translation>Draw a baseline test under this one and compare (Ctrl+B)</translation>
+        <translation>Compare with baseline: draw a baseline test under this one and judge this one against it (Ctrl+B)</translation>
     </message>
     <message>
         <source>相序A</source>
@@ -192,23 +192,23 @@
     </message>
     <message>
         <source>转角：               圈               度</source>
-        <translation>Angle:               turns               °</translation>
+        <translation>Rotation:               turns               °</translation>
     </message>
     <message>
         <source>T1：               mS</source>
-        <translation>T1:                mS</translation>
+        <translation>T1:                ms</translation>
     </message>
     <message>
         <source>T2：               mS</source>
-        <translation>T2:                mS</translation>
+        <translation>T2:                ms</translation>
     </message>
     <message>
         <source>T3：               mS</source>
-        <translation>T3:                mS</translation>
+        <translation>T3:                ms</translation>
     </message>
     <message>
         <source>T ：               mS</source>
-        <translation>T :                mS</translation>
+        <translation>T :                ms</translation>
     </message>
     <message>
         <source>R1：               Ω</source>
@@ -220,11 +220,11 @@
     </message>
     <message>
         <source>△T0：               mS</source>
-        <translation>ΔT0:                mS</translation>
+        <translation>ΔT0:                ms</translation>
     </message>
     <message>
         <source>△T2：               mS</source>
-        <translation>ΔT2:                mS</translation>
+        <translation>ΔT2:                ms</translation>
     </message>
     <message>
         <source>△R1：               Ω</source>
@@ -232,11 +232,11 @@
     </message>
     <message>
         <source>△T1：               mS</source>
-        <translation>ΔT1:                mS</translation>
+        <translation>ΔT1:                ms</translation>
     </message>
     <message>
         <source>△T3：               mS</source>
-        <translation>ΔT3:                mS</translation>
+        <translation>ΔT3:                ms</translation>
     </message>
     <message>
         <source>△R2：               Ω</source>
@@ -249,6 +249,10 @@
     <message>
         <source>没有可撤销的标记修改</source>
         <translation>No marker change to undo</translation>
+    </message>
+    <message>
+        <source>               mS</source>
+        <translation>               ms</translation>
     </message>
 </context>
 <context>
@@ -318,7 +322,7 @@
     </message>
     <message>
         <source>与基准一致</source>
-        <translation>Like its baseline</translation>
+        <translation>Matches its baseline</translation>
     </message>
     <message>
         <source>与基准不同：</source>
@@ -343,7 +347,7 @@
     </message>
     <message>
         <source>在“测试档案”（Ctrl+D）中勾选“打开时恢复标记”，打开时即恢复</source>
-        <translation>Tick &quot;Open with kept markers&quot; in the archive (Ctrl+D) to restore them whenever a test opens</translation>
+        <translation>Tick &quot;Restore markers on open&quot; in the archive (Ctrl+D) to restore them whenever a test opens</translation>
     </message>
 </context>
 <context>
@@ -391,6 +395,18 @@
         <source>保存数据文件失败！</source>
         <translation>Cannot save the test file!</translation>
     </message>
+    <message>
+        <source>磁盘已满</source>
+        <translation>disk full</translation>
+    </message>
+    <message>
+        <source>没有写入该文件夹的权限</source>
+        <translation>no permission to write in that folder</translation>
+    </message>
+    <message>
+        <source>%1 没有保存：%2</source>
+        <translation>%1 not saved: %2</translation>
+    </message>
 </context>
 <context>
     <name>UMainLanguage</name>
@@ -433,6 +449,18 @@
         <source>发送参数失败！</source>
         <translation>Sending the parameters failed!</translation>
     </message>
+    <message>
+        <source>%1已连接</source>
+        <translation>%1 connected</translation>
+    </message>
+    <message>
+        <source>没有连接测试仪：请先按“连接设备”</source>
+        <translation>Not connected to the tester: press Connect first</translation>
+    </message>
+    <message>
+        <source>%1：测试仪拒绝了这些参数</source>
+        <translation>%1: the tester refused these parameters</translation>
+    </message>
 </context>
 <context>
     <name>UMainMarkers</name>
@@ -442,7 +470,7 @@
     </message>
     <message>
         <source>把握度（1 为下限）：</source>
-        <translation>Certainty (1 is the bar): </translation>
+        <translation>Confidence (1 = just clear enough): </translation>
     </message>
     <message>
         <source>，</source>
@@ -469,11 +497,11 @@
     </message>
     <message>
         <source>测试人员不得超过20个字符串！</source>
-        <translation>The tester&apos;s name may not exceed 20 bytes!</translation>
+        <translation>The operator&apos;s name may be at most 20 letters or 10 Chinese characters!</translation>
     </message>
     <message>
         <source>测试地点不得超过20个字符串！</source>
-        <translation>The place may not exceed 20 bytes!</translation>
+        <translation>The place may be at most 20 letters or 10 Chinese characters!</translation>
     </message>
 </context>
 <context>
@@ -489,6 +517,14 @@
     <message>
         <source>开始充电失败！</source>
         <translation>Charging could not start!</translation>
+    </message>
+    <message>
+        <source>没有连接测试仪：请先按“连接设备”</source>
+        <translation>Not connected to the tester: press Connect first</translation>
+    </message>
+    <message>
+        <source>%1：测试仪没有开始充电</source>
+        <translation>%1: the tester did not start charging</translation>
     </message>
 </context>
 <context>
@@ -507,6 +543,10 @@
     <message>
         <source>没有用户主目录（HOME 未设置），无法保存设置和测试记录！</source>
         <translation>No home folder (HOME is not set): settings and tests cannot be saved!</translation>
+    </message>
+    <message>
+        <source>程序已经在运行（%1），已切换到已打开的窗口。</source>
+        <translation>The program is already running (%1); its window is brought to the front.</translation>
     </message>
 </context>
 </TS>

@@ -82,7 +82,7 @@
     </message>
     <message>
         <source>测试人员：</source>
-        <translation>Tester: </translation>
+        <translation>Operator: </translation>
     </message>
     <message>
         <source>测试地点：</source>
@@ -140,6 +140,14 @@
     <message>
         <source>测试已改变</source>
         <translation>the test has changed</translation>
+    </message>
+    <message>
+        <source>；</source>
+        <translation>; </translation>
+    </message>
+    <message>
+        <source>结论：%1（共 %2 次测试，不合格 %3 次，无法判断 %4 次）</source>
+        <translation>Verdict: %1 (%2 tests, %3 failing, %4 unknown)</translation>
     </message>
 </context>
 <context>

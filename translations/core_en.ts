@@ -1,4 +1,5 @@
-<?xml version='1.0' encoding='utf-8'?>
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
     <name>MarkerFinder</name>
@@ -66,11 +67,11 @@
     <name>ParamLists</name>
     <message>
         <source>中性点引出</source>
-        <translation>Neutral out</translation>
+        <translation>With neutral</translation>
     </message>
     <message>
         <source>中性点不引出</source>
-        <translation>No neutral</translation>
+        <translation>Without neutral</translation>
     </message>
     <message>
         <source>无</source>

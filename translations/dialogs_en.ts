@@ -45,7 +45,7 @@
     </message>
     <message>
         <source>测试人员</source>
-        <translation>Tester</translation>
+        <translation>Operator</translation>
     </message>
     <message>
         <source>分接位置</source>
@@ -154,7 +154,7 @@
     </message>
     <message>
         <source>测试人员</source>
-        <translation>Tester</translation>
+        <translation>Operator</translation>
     </message>
     <message>
         <source>测试地点</source>
@@ -174,11 +174,11 @@
     </message>
     <message>
         <source>打开时恢复标记</source>
-        <translation>Open with kept markers</translation>
+        <translation>Restore markers on open</translation>
     </message>
     <message>
         <source>打开测试时自动恢复测试档案中保存的光标</source>
-        <translation>Put the markers kept in the archive back when a test opens</translation>
+        <translation>Restore the markers kept in the archive when a test opens</translation>
     </message>
     <message>
         <source>打开</source>
@@ -198,7 +198,7 @@
     </message>
     <message>
         <source>设为基准</source>
-        <translation>Baseline</translation>
+        <translation>Mark as baseline</translation>
     </message>
     <message>
         <source>把选中的测试作为其分接位置的基准（再按一次取消）</source>
@@ -285,6 +285,12 @@
     <message>
         <source>为选中测试中有冲突的每项内容选定保留的值</source>
         <translation>Pick the value that stands for each field of the selected test in conflict</translation>
+    </message>
+    <message>
+        <source>下列测试本身不合格或无法判断，仍然设为基准吗？
+</source>
+        <translation>These tests fail by themselves or cannot be judged. Mark them as baselines all the same?
+</translation>
     </message>
 </context>
 <context>

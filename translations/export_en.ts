@@ -48,7 +48,7 @@
     </message>
     <message>
         <source>测试人员：</source>
-        <translation>Tester:</translation>
+        <translation>Operator:</translation>
     </message>
     <message>
         <source>测试地点：</source>
@@ -157,11 +157,11 @@
     </message>
     <message>
         <source>系统设置</source>
-        <translation>System settings</translation>
+        <translation>Test information</translation>
     </message>
     <message>
         <source>测试人员:</source>
-        <translation>Tester:</translation>
+        <translation>Operator:</translation>
     </message>
     <message>
         <source>测试地点:</source>
@@ -204,7 +204,7 @@
     </message>
     <message>
         <source>测试时间：%1 至 %2    测试人员：%3</source>
-        <translation>Tested: %1 to %2    Tester: %3</translation>
+        <translation>Tested: %1 to %2    Operator: %3</translation>
     </message>
     <message>
         <source>分接位置</source>
@@ -232,11 +232,11 @@
     </message>
     <message>
         <source>方向 -&gt;</source>
-        <translation>Direction -&gt;</translation>
+        <translation>Raise (-&gt;)</translation>
     </message>
     <message>
         <source>方向 &lt;-</source>
-        <translation>Direction &lt;-</translation>
+        <translation>Lower (&lt;-)</translation>
     </message>
 </context>
 <context>

@@ -37,15 +37,15 @@
     </message>
     <message>
         <source>%1相：%2 = %3 ms，各分接中值 %4 ms</source>
-        <translation>Phase %1: %2 = %3 ms, median of the taps %4 ms</translation>
+        <translation>Phase %1: %2 = %3 ms, median of all taps %4 ms</translation>
     </message>
     <message>
         <source>%1相：R%2 = %3 Ω，各分接中值 %4 Ω</source>
-        <translation>Phase %1: R%2 = %3 Ω, median of the taps %4 Ω</translation>
+        <translation>Phase %1: R%2 = %3 Ω, median of all taps %4 Ω</translation>
     </message>
     <message>
         <source>三相起始时刻相差 %1 ms，各分接中值 %2 ms</source>
-        <translation>The phases start %1 ms apart, median of the taps %2 ms</translation>
+        <translation>The phases start %1 ms apart, median of all taps %2 ms</translation>
     </message>
     <message>
         <source>合格</source>

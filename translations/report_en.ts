@@ -39,7 +39,7 @@
     </message>
     <message>
         <source>测试人员：%1</source>
-        <translation>Tester: %1</translation>
+        <translation>Operator: %1</translation>
     </message>
     <message>
         <source>结论：%1（共 %2 次测试，不合格 %3 次，无法判断 %4 次）</source>
@@ -54,16 +54,20 @@
         <translation>Verdict</translation>
     </message>
     <message>
-        <source>分接方向 %1</source>
-        <translation>Direction %1</translation>
-    </message>
-    <message>
         <source>判断依据</source>
         <translation>Findings</translation>
     </message>
     <message>
         <source>所有测试均在允许范围之内。</source>
         <translation>Every test is within its limits.</translation>
+    </message>
+    <message>
+        <source>分接方向 -&gt;</source>
+        <translation>Raise (-&gt;)</translation>
+    </message>
+    <message>
+        <source>分接方向 &lt;-</source>
+        <translation>Lower (&lt;-)</translation>
     </message>
 </context>
 <context>
@@ -215,7 +219,7 @@
     </message>
     <message>
         <source>有载分接开关测试仪</source>
-        <translation>OLTC Transition Tester</translation>
+        <translation>OLTC Transition Test Report</translation>
     </message>
     <message>
         <source>测试参数</source>
@@ -247,7 +251,7 @@
     </message>
     <message>
         <source>测试人员：</source>
-        <translation>Tester:</translation>
+        <translation>Operator:</translation>
     </message>
     <message>
         <source>测试地点：</source>
@@ -259,7 +263,7 @@
     </message>
     <message>
         <source>系统设置</source>
-        <translation>System settings</translation>
+        <translation>Test information</translation>
     </message>
     <message>
         <source>相 序 A</source>
@@ -279,7 +283,7 @@
     </message>
     <message>
         <source>VQ8512有载分接开关测试仪 主报表</source>
-        <translation>VQ8512 OLTC Transition Tester Report</translation>
+        <translation>VQ8512 OLTC Transition Test Report</translation>
     </message>
 </context>
 </TS>

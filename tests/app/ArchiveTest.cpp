@@ -239,6 +239,11 @@ TEST_F(MainWindowTest, TheSummaryOfArchivedTapsMarksTheFaultyOne) {
     EXPECT_TRUE(summary->BtnExportClick(FilePath("s.xlsx")));
     EXPECT_FALSE(summary->BtnExportClick(FilePath("s.txt")));
     EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(icons, std::vector<MsgIcon>{MsgIcon::Warning});
+    // A name typed without an extension takes the chosen entry's.
+    EXPECT_TRUE(summary->BtnExportClick(FilePath("typed"), QStringLiteral("CSV(*.csv)")));
+    EXPECT_TRUE(QFileInfo::exists(FilePath("typed.csv")));
+    EXPECT_EQ(messages.size(), 1);
     emit summary->Grid->cellDoubleClicked(4, 0);
     EXPECT_EQ(window->Session().ShownId(), summary->Pages().campaign.tests[4].id);
     EXPECT_EQ(window->cbTestStep->currentIndex(), 9);
@@ -370,4 +375,52 @@ TEST_F(MainWindowTest, AFolderIsSummarisedAgainstABaselineFolder) {
     emit summary->Grid->cellDoubleClicked(4, 0);
     EXPECT_EQ(window->cbTestStep->currentIndex(), CampaignTestOf(7, 5).step);
     EXPECT_EQ(window->SummariseFolder(FilePath("base/none")), nullptr);
+}
+
+// A test that fails by itself, or cannot be judged, becomes a baseline only
+// when the user says so; a sound one is marked without a question.
+TEST_F(MainWindowTest, MarkingADoubtfulBaselineAsksFirst) {
+    Archive& archive = *window->Session().TestArchive();
+    TestRecord flat; // no transition anywhere: cannot be judged
+    flat.HasData = true;
+    const struct Case {
+        TestRecord record;
+        bool answer;
+        const char* asked; // empty: no question
+        bool marked;
+    } cases[] = {
+        {CampaignTap(1, 5), false, "", true},
+        {CampaignTap(1, 5, {{SimCampaignFault::Interruption, 5, 1}}), false, "不合格", false},
+        {CampaignTap(1, 5, {{SimCampaignFault::Interruption, 5, 1}}), true, "不合格", true},
+        {flat, false, "无法判断", false},
+    };
+    window->BtnArchive->click();
+    auto* archiveWindow = window->findChild<TFrmArchive*>();
+    ASSERT_TRUE(archiveWindow);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        TestRecord record = c.record; // listed alone by its place
+        const QString place = QStringLiteral("bay%1").arg(&c - cases);
+        record.strTestAdd.SetText(place);
+        const QString id = archive.Add(EncodeTestFile(record), TestSource::File, {}).id;
+        archiveWindow->EdtPlace->setText(place);
+        archiveWindow->Refresh();
+        archiveWindow->SelectRow(0);
+        QStringList asked;
+        const QuestionSink saved = SetQuestionSink([&](const QString& text) {
+            asked << text;
+            return c.answer;
+        });
+        EXPECT_EQ(archiveWindow->BtnBaselineClick(), c.marked);
+        SetQuestionSink(saved);
+        EXPECT_EQ(asked.size(), *c.asked ? 1 : 0);
+        if (!asked.isEmpty()) {
+            EXPECT_TRUE(asked[0].startsWith(u"下列测试本身不合格或无法判断") &&
+                        asked[0].contains(QString::fromUtf8(c.asked)))
+                << asked[0].toStdString();
+        }
+        ArchiveFilter which;
+        which.ids = {id};
+        EXPECT_EQ(archive.List(which).value(0).baseline, c.marked);
+    }
 }

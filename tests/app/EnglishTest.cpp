@@ -10,6 +10,7 @@
 #include "ChartPicture.h"
 #include "Language.h"
 #include "ParamLists.h"
+#include "PortNames.h"
 #include "SimCampaign.h"
 #include "SummaryWorkbook.h"
 #include "UDlgArchive.h"
@@ -23,12 +24,16 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 
 namespace {
 
@@ -255,4 +260,78 @@ TEST_F(EnglishWindow, TheConflictMarkAndItsPickAreEnglish) {
     for (QWidget* w : {static_cast<QWidget*>(archiveWindow), static_cast<QWidget*>(pick)})
         EXPECT_TRUE(ChineseIn(w).isEmpty()) << ChineseIn(w).join(u'\n').toStdString();
     KeepScreenshot(pick, "english-conflicts.png");
+}
+
+// The words a test engineer reads: the person is the operator, the
+// instrument the tester; each button says what it does, whole; a failure
+// says why in English; the language dialog is not cut and confirms in the
+// language chosen.
+TEST_F(EnglishWindow, TheWindowSpeaksAsATestEngineerWrites) {
+    QStringList labels;
+    for (const QLabel* l : window->findChildren<QLabel*>())
+        labels << l->text().simplified();
+    for (const char* text : {"Operator:", "Test information", "Rotation:", "turns", "ms"})
+        EXPECT_TRUE(labels.contains(QString::fromUtf8(text))) << text;
+    for (const char* text : {"Tester:", "Angle:", "mS", "System settings"})
+        EXPECT_FALSE(labels.contains(QString::fromUtf8(text))) << text;
+    for (const QLabel* l : window->findChildren<QLabel*>())
+        if (l->text() == u"Rotation:") {
+            EXPECT_LE(l->x() + l->fontMetrics().horizontalAdvance(l->text()),
+                      window->ResultBoxes[24]->x())
+                << "the caption runs under its box";
+        }
+    EXPECT_EQ(window->ChartA->xAxis->label(), u"(ms)");
+    const struct {
+        QPushButton* button;
+        const char* text;
+    } buttons[] = {{window->BtnTest, "Start charging"},
+                   {window->BtnRestoreMarkers, "Restore"},
+                   {window->BtnBaseline, "Compare"},
+                   {window->BtnAutoMarkers, "Auto markers"}};
+    for (const auto& b : buttons) {
+        EXPECT_EQ(b.button->text(), QString::fromUtf8(b.text));
+        EXPECT_LE(b.button->fontMetrics().horizontalAdvance(b.button->text()) + 6,
+                  b.button->width())
+            << b.text << " is cut";
+    }
+    EXPECT_TRUE(window->BtnBaseline->toolTip().startsWith(u"Compare with baseline"));
+    EXPECT_TRUE(window->BtnRestoreMarkers->toolTip().startsWith(u"Restore the markers"));
+
+    // COM1 reaches no device.
+    SetPortsFolder(FilePath("ports"));
+    ASSERT_TRUE(QDir().mkpath(FilePath("ports")));
+    ASSERT_TRUE(QFile::link(FilePath("no-such-device"), FilePath("ports/COM1")));
+    UDataCenter().settings.giCommStyle = 1;
+    UDataCenter().settings.giCommPort = 1;
+    window->btnUpdateList->click();
+    SetPortsFolder({});
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Tester disconnected!")});
+    EXPECT_EQ(window->StatusPanels[1]->text(),
+              u"COM1: no such port; choose the port under Comm setup");
+    QApplication::processEvents(); // the status bar's layout
+    EXPECT_GE(
+        window->StatusPanels[1]->width(),
+        window->StatusPanels[1]->fontMetrics().horizontalAdvance(window->StatusPanels[1]->text()));
+    KeepScreenshot(window.get(), "english-failure.png");
+
+    QShortcut* language = nullptr;
+    for (QShortcut* k : window->findChildren<QShortcut*>())
+        if (k->key() == QKeySequence(Qt::CTRL | Qt::Key_L))
+            language = k;
+    ASSERT_TRUE(language);
+    int width = 0, titleWidth = 0;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        width = dialog->width();
+        titleWidth = dialog->fontMetrics().horizontalAdvance(dialog->windowTitle());
+        dialog->setTextValue(QStringLiteral("中文"));
+        dialog->accept();
+    });
+    messages.clear();
+    emit language->activated();
+    EXPECT_GT(width, titleWidth + 150) << "room for the title beside the title bar's buttons";
+    EXPECT_EQ(messages, QStringList{QStringLiteral("The chosen language is used from the "
+                                                   "program's next start.\n程序重新启动后使用所"
+                                                   "选的语言。")});
 }

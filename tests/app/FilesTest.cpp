@@ -1,12 +1,15 @@
 #include "MainWindowFixture.h"
+#include "NativeFile.h"
 
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QUrl>
+#include <cerrno>
 
 TEST_F(MainWindowTest, OpenShowsTheTestLockedWithResults) {
     answer = WriteTest("t.cty", 1, 0); // (A.C)->B: B is not measured
@@ -152,4 +155,13 @@ TEST_F(MainWindowTest, SettingsAreWrittenWhenTheWindowGoes) {
         EXPECT_EQ(window->ChartA->BackgroundColor(), QColor(10, 20, 30));
         window->show();
     }
+}
+
+TEST_F(MainWindowTest, AFailedSaveSaysWhyInTheStatusBar) {
+    answer = FilePath("no/such/folder/x.cty");
+    window->BtnSave->click();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("保存数据文件失败！")});
+    EXPECT_EQ(window->StatusPanels[1]->text(),
+              QStringLiteral("x.cty 没有保存：") + SystemReason(ENOENT));
+    EXPECT_TRUE(window->StatusPanels[1]->toolTip().contains(QDir::toNativeSeparators(answer)));
 }

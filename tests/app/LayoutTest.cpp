@@ -1,9 +1,12 @@
 #include "MainWindowFixture.h"
 
+#include "Screenshot.h"
+
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScreen>
 #include <QWindow>
 
@@ -77,4 +80,45 @@ TEST_F(MainWindowTest, EveryTextAsksForAnInstalledFamily) {
     for (const QWidget* w : window->findChildren<QWidget*>())
         EXPECT_TRUE(installed.contains(w->font().family(), Qt::CaseInsensitive))
             << w->objectName().toStdString() << ": " << w->font().family().toStdString();
+}
+
+// Centred as specified where the whole frame fits the screen's free area;
+// else moved so that it does, title bar first, and made smaller only as far
+// as the area is smaller than the window.
+TEST(Layout, TheWindowOpensWithItsWholeFrameOnTheScreen) {
+    const QMargins frame(8, 31, 8, 8);
+    const struct Case {
+        QRect area;
+        QMargins frame;
+        QRect expected;
+    } cases[] = {
+        {{0, 0, 1920, 1040}, frame, {477, 143, 965, 752}}, // centred
+        {{0, 0, 1366, 728}, frame, {200, 31, 965, 689}},   // taskbar below
+        {{1920, 40, 1366, 728}, {}, {2120, 40, 965, 728}}, // frameless, a second screen
+        {{0, 0, 965, 900}, frame, {8, 73, 949, 752}},      // narrower than its frame
+        {{0, 0, 640, 480}, frame, {8, 31, 800, 600}},      // smaller than the minimum
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PlaceInArea(c.area, {965, 752}, c.frame, {800, 600}), c.expected)
+            << c.area.width();
+}
+
+// The window as it opens on the screen the tests are given: its whole frame
+// on the screen's free area, centred there when it fits at its own size.
+TEST_F(MainWindowTest, TheWindowOpensWhollyOnItsScreen) {
+    const QRect area = window->windowHandle()->screen()->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    EXPECT_TRUE(area.contains(frame)) << frame.y() << "+" << frame.height();
+    if (area.height() >= 752 + 40) {
+        EXPECT_EQ(window->geometry(), QRect(area.center() - QPoint(482, 376), QSize(965, 752)));
+    }
+    // What a person would see on that screen.
+    QImage screen(area.size(), QImage::Format_RGB32);
+    screen.fill(QColor(40, 60, 90));
+    QPainter(&screen).drawImage(window->geometry().topLeft() - area.topLeft(),
+                                KeepScreenshot(window.get(), "main-window.png"));
+    const QString dir = qEnvironmentVariable("OLTC_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        screen.save(QDir(dir).filePath(
+            QStringLiteral("main-on-%1x%2.png").arg(area.width()).arg(area.height())));
 }

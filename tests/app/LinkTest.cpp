@@ -212,3 +212,49 @@ TEST_F(LinkTest, PrintWithAPreviewOpenAsksTheBrandAndRefillsTheReport) {
     EXPECT_FALSE(window->QRMain->Previewing());
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u' ').toStdString();
 }
+
+// Beside the specified box, the status bar says where the tester was looked
+// for, what happened and what to check; the link state no longer claims a
+// connection that just failed.
+TEST_F(LinkTest, AFailureSaysWhyBesideItsMessage) {
+    struct Case {
+        const char* fault; // empty: COM1 reaches no device
+        bool connected;    // a parameter step, else "连接设备"
+        const char *link, *why;
+    } cases[] = {
+        {"", false, "设备已断开！", "COM1：无此串口，请在“通讯设置”中选择串口"},
+        {"F0:noanswer", false, "设备已断开！",
+         "COM1，115200 bit/s：没有应答，请检查连线和测试仪电源"},
+        {"F4:noanswer", true, "通讯失败！", "COM1，115200 bit/s：没有应答，请检查连线和测试仪电源"},
+        {"F4:nak:1", true, "Aulex已连接", "COM1，115200 bit/s：测试仪拒绝了这些参数"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        QDir(FilePath("ports")).removeRecursively();
+        if (*c.fault) {
+            SimConfig config;
+            config.faults = {*ParseFault(QString::fromLatin1(c.fault))};
+            StartTester(config);
+        } else {
+            ASSERT_TRUE(QDir().mkpath(FilePath("ports")));
+            ASSERT_TRUE(QFile::link(FilePath("no-such-device"), FilePath("ports/COM1")));
+        }
+        window->StatusPanels[0]->setText(QStringLiteral("Aulex已连接"));
+        window->Link().State().Connected = c.connected;
+        messages.clear();
+        if (c.connected)
+            window->SendParams();
+        else
+            window->btnUpdateList->click();
+        EXPECT_EQ(messages.size(), 1);
+        QApplication::processEvents(); // the status bar's layout
+        EXPECT_EQ(window->StatusPanels[0]->text(), QString::fromUtf8(c.link));
+        EXPECT_EQ(window->StatusPanels[1]->text(), QString::fromUtf8(c.why));
+        EXPECT_GE(window->StatusPanels[1]->width(),
+                  window->StatusPanels[1]->fontMetrics().horizontalAdvance(c.why))
+            << "the reason is read whole";
+        if (front)
+            front->Stop();
+        front.reset();
+    }
+}

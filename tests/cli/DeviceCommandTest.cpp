@@ -448,3 +448,13 @@ TEST_F(DeviceCommandTest, PortsByTheNamesTheProgramGives) {
 }
 
 } // namespace
+
+TEST_F(DeviceCommandTest, ProgressIntoAPipeComesAsWholeLines) {
+    ASSERT_TRUE(bench.StartSimulator({"--baud-index", Fast(), "--stored", "1"}));
+    const auto result =
+        bench.Run({"fetch", "1", "-o", "one.cty", "--port", "3", "--baud-index", Fast()});
+    ASSERT_EQ(result.exitCode, 0) << result.err.constData();
+    EXPECT_FALSE(result.err.contains('\r')) << result.err.constData();
+    for (const char* line : {": header\n", ": phase A\n", ": phase C\n", ": done\n"})
+        EXPECT_TRUE(result.err.contains(line)) << line << " in " << result.err.constData();
+}

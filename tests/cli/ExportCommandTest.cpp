@@ -197,9 +197,9 @@ TEST(CliExport, TheTemplateOfTheLanguage) {
     };
     const QString cli = QStringLiteral(OLTC_CLI_PATH);
     const Case cases[] = {
-        {"en", cli, "Switch type", "Neutral out", false},
+        {"en", cli, "Switch type", "With neutral", false},
         {"zh", cli, "开关类型", "中性点引出", true},
-        {"en", chineseOnly, "开关类型", "Neutral out", true},
+        {"en", chineseOnly, "开关类型", "With neutral", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.language) + " " + c.program.toStdString());

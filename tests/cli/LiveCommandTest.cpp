@@ -3,6 +3,8 @@
 #include "LiveCommand.h"
 #include "ChargeReadout.h"
 #include "CliBench.h"
+#include "GbkText.h"
+#include "Helpers.h"
 #include "PortNames.h"
 #include "SerialFront.h"
 #include "SimFault.h"
@@ -469,3 +471,34 @@ TEST(LiveWait, ShortenedRoads) {
 }
 
 } // namespace
+
+TEST(LiveArgs, AStepByItsNameAndTheHeaderTexts) {
+    struct Case {
+        QStringList args;
+        std::optional<int> step;
+        const char *user, *error; // error empty: accepted
+    } cases[] = {
+        {{"--step", "3->4"}, 7, "", ""},
+        {{"--step", " 3 <- 4"}, 6, "", ""},
+        {{"--step", "3=>4"}, {}, "", "--step"},
+        {{"--step", "3->5"}, {}, "", "--step"},
+        {{"--user", " 王工 "}, {}, "王工", ""},
+        {{"--user", "王王王王王王王王王王王"}, {}, "", "--user takes at most 20"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        LiveOptions options;
+        const auto error = ParseLiveArgs(c.args + QStringList{"-o", "a.cty"}, options);
+        if (*c.error) {
+            ASSERT_TRUE(error);
+            EXPECT_TRUE(error->contains(QString::fromUtf8(c.error))) << error->toStdString();
+            continue;
+        }
+        ASSERT_FALSE(error) << error->toStdString();
+        EXPECT_EQ(options.step, c.step);
+        if (c.step)
+            EXPECT_EQ(StepText(*c.step).remove(u' '), c.args[1].simplified().remove(u' '));
+        if (*c.user)
+            EXPECT_EQ(options.user, ToGbk(QString::fromUtf8(c.user)));
+    }
+}

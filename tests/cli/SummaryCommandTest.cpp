@@ -621,3 +621,17 @@ TEST_F(SummaryCommand, MemoryDoesNotGrowWithTheSamplesOfEveryTest) {
 }
 
 } // namespace
+
+TEST_F(SummaryCommand, SaysTheVerdictAndTheTapsThatDidNotPass) {
+    const QString out = folder_.filePath("s.csv");
+    const Outcome run = Summary({folder_.filePath("campaign"), QStringLiteral("-o"), out});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    const QStringList lines = QString::fromUtf8(run.out).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 5) << run.out.toStdString();
+    EXPECT_EQ(lines[0], u"结论：不合格（共 20 次测试，不合格 3 次，无法判断 0 次）");
+    for (const auto& [line, step] :
+         {std::pair{1, "  2 -> 3  不合格  A相："}, std::pair{2, "  4 -> 5  不合格  B相：T2 = "},
+          std::pair{3, "  6 <- 7  不合格  C相："}})
+        EXPECT_TRUE(lines[line].startsWith(QString::fromUtf8(step))) << lines[line].toStdString();
+    EXPECT_EQ(lines[4], out);
+}
