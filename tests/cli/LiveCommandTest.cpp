@@ -496,9 +496,11 @@ TEST(LiveArgs, AStepByItsNameAndTheHeaderTexts) {
         }
         ASSERT_FALSE(error) << error->toStdString();
         EXPECT_EQ(options.step, c.step);
-        if (c.step)
+        if (c.step) {
             EXPECT_EQ(StepText(*c.step).remove(u' '), c.args[1].simplified().remove(u' '));
-        if (*c.user)
+        }
+        if (*c.user) {
             EXPECT_EQ(options.user, ToGbk(QString::fromUtf8(c.user)));
+        }
     }
 }
