@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QTimer>
+#include <QWidget>
 #include <cstdio>
 #include <cstring>
 
@@ -40,6 +41,11 @@ int main(int argc, char** argv) {
     Application app(argc, argv);
     // From here a polite kill waits for the window and closes it as "退出".
     QuitSignals quit;
+    // Until the window is up, a polite kill closes whatever box is said.
+    quit.OnSignal([] {
+        if (QWidget* box = QApplication::activeModalWidget())
+            box->close();
+    });
     InstallLanguage(ChooseLanguage(std::nullopt, ReadSettingsFile(SettingsPath()).language));
     const QString folder = ProgramFolder();
     if (folder.isEmpty()) {

@@ -66,6 +66,32 @@ TEST(Shutdown, TheProgramEndsOnTermOrInterruptAsExitEndsIt) {
     }
 }
 
+// A second copy in the same folder says so in a box; a polite kill ends it there too.
+TEST(Shutdown, ASecondCopyEndsOnTermWhileItsBoxIsOpen) {
+    QTemporaryDir folder;
+    const QString program = QDir(folder.path()).filePath(QStringLiteral("oltc"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(OLTC_PROGRAM), program));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess first, second;
+    for (QProcess* copy : {&first, &second})
+        copy->setProcessEnvironment(env);
+    first.start(program, {});
+    ASSERT_TRUE(first.waitForStarted(10000));
+    const QString archivePath = QDir(folder.path()).filePath(QStringLiteral("archive.sqlite"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(archivePath); }, 30000));
+    second.start(program, {});
+    ASSERT_TRUE(second.waitForStarted(10000));
+    QByteArray said;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (said += second.readAllStandardError()).contains("oltc:"); }, 30000));
+    ASSERT_EQ(::kill(pid_t(second.processId()), SIGTERM), 0);
+    EXPECT_TRUE(second.waitForFinished(10000)) << "the box does not hold it";
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    ::kill(pid_t(first.processId()), SIGTERM);
+    EXPECT_TRUE(first.waitForFinished(20000));
+}
+
 // Markers moved a moment before the signal are kept, as at "退出".
 TEST_F(MainWindowTest, MarkersMovedJustBeforeASignalAreKept) {
     for (const int signal : {SIGTERM, SIGINT}) {
