@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "Archive.h"
+#include "CampaignDesk.h"
 #include "ChartMath.h"
 #include "ChartStyle.h"
 #include "FileNames.h"
@@ -134,6 +135,10 @@ TFrmMain::~TFrmMain() {
 
 void TFrmMain::ConnectSession() {
     TestSession* s = session_.get();
+    campaign_ = std::make_unique<CampaignDesk>(*s);
+    connect(campaign_.get(), &CampaignDesk::tapWanted, this, &TFrmMain::CampaignTapWanted);
+    connect(campaign_.get(), &CampaignDesk::note, this,
+            [this](const QString& said) { Note(said); });
     connect(s, &TestSession::testShown, this, &TFrmMain::ShowSessionTest);
     connect(s, &TestSession::markersChanged, this,
             [this] { ChartA->SetMarkers(session_->Markers().Value()); });
@@ -415,6 +420,13 @@ void TFrmMain::BuildBottomRow() {
     auto* baselineKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_B), this);
     connect(baselineKey, &QShortcut::activated, this, [this] { BtnBaselineClick(); });
     connect(BtnBaseline, &QPushButton::clicked, this, [this] { BtnBaselineClick(); });
+    BtnCampaign = new QPushButton(QCoreApplication::translate("UMain", "测试任务"), central_);
+    BtnCampaign->setObjectName(QStringLiteral("BtnCampaign"));
+    BtnCampaign->setToolTip(
+        QCoreApplication::translate("UMain", "一台分接开关逐档测试，每档到达即判断 (Ctrl+T)"));
+    auto* campaignKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_T), this);
+    connect(campaignKey, &QShortcut::activated, this, [this] { BtnCampaignClick(); });
+    connect(BtnCampaign, &QPushButton::clicked, this, [this] { BtnCampaignClick(); });
 
     panChoice_ = Group(central_);
     panRotation_ = Group(central_);
@@ -569,10 +581,12 @@ void TFrmMain::LayoutWindow() {
     // four, in two columns where there is for two, else one under the other
     // in the row's height.
     const QList<QPushButton*> commands = {BtnAutoMarkers, BtnRestoreMarkers, BtnArchive,
-                                          BtnBaseline};
-    const int room = freeRight - freeLeft - 12;
-    const int columns = room >= 4 * 89 + 3 * 6 ? 4 : room >= 2 * 89 + 6 ? 2 : 1;
-    const int rows = 4 / columns, pitch = rows == 4 ? 24 : 30, height = rows == 4 ? 22 : 25;
+                                          BtnBaseline, BtnCampaign};
+    const int room = freeRight - freeLeft - 12, n = int(commands.size());
+    const auto fits = [room](int columns) { return room >= columns * 89 + (columns - 1) * 6; };
+    const int columns = fits(n) ? n : fits((n + 1) / 2) ? (n + 1) / 2 : fits(2) ? 2 : 1;
+    const int rows = (n + columns - 1) / columns;
+    const int pitch = rows > 3 ? (kBottomRow - 8) / rows : 30, height = rows > 3 ? pitch - 2 : 25;
     const int across = columns == 1 ? buttonWidth : 89;
     const int left = freeLeft + (freeRight - freeLeft - (columns * (across + 6) - 6)) / 2;
     const int top = bottomY + (kBottomRow - (rows * pitch - (pitch - height))) / 2;

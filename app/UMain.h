@@ -22,7 +22,10 @@ class QTimer;
 class QToolButton;
 class Archive;
 class TestSession;
+class CampaignDesk;
+class CampaignWork;
 class TFrmArchive;
+class TFrmCampaign;
 class TFrmSummary;
 enum class TestSource;
 class TQRMain;
@@ -74,6 +77,9 @@ public:
     // "对比基准" (Ctrl+B): a baseline test drawn under the shown one, aligned
     // on t1, and the shown test judged against it.
     void BtnBaselineClick();
+    // "测试任务" (Ctrl+T): the campaign panel, beside the window.
+    TFrmCampaign* BtnCampaignClick();
+    CampaignDesk& Campaign() { return *campaign_; }
 
     // Cursor and dragging
     bool DragMode() const { return dragMode_; }
@@ -85,9 +91,9 @@ public:
     QString TestFolder() const;
 
     // Controls, named as the window's users and tests know them.
-    std::unique_ptr<TQRMain> QRMain;                           // the report, kept with the window
-    QPushButton* BtnAutoMarkers;                               // in the bottom row, also Ctrl+M
-    QPushButton *BtnRestoreMarkers, *BtnArchive, *BtnBaseline; // beside it where there is room
+    std::unique_ptr<TQRMain> QRMain; // the report, kept with the window
+    QPushButton* BtnAutoMarkers;     // in the bottom row, also Ctrl+M
+    QPushButton *BtnRestoreMarkers, *BtnArchive, *BtnBaseline, *BtnCampaign; // beside it
     QLabel* LblBaseline; // in the status bar: the shown test against its baseline
     QLabel* LblArchive;  // in the status bar: the archive's trouble, in full in its tool tip
     QPushButton *btnUpdateList, *BtnSampleData, *BtnExport, *BtnSave, *BtnOpen, *BtnPrint,
@@ -171,11 +177,16 @@ private:
     TFrmSummary* ShowSummary(SummaryInputs inputs, std::function<void(const QString& id)> open);
     // The markers kept for tests read from files, for the judge.
     void WithKeptMarkers(QList<TestToPrepare>& tests);
+    // The campaign's next tap: a new test on its step, with its header texts.
+    void CampaignTapWanted(int step);
+    TFrmSummary* SummariseCampaign(const CampaignWork& work);
 
     DataCenter& dc_;
     std::unique_ptr<TestSession> session_;
     Tester tester_;
     TFrmArchive* archiveWindow_ = nullptr;
+    std::unique_ptr<CampaignDesk> campaign_;
+    TFrmCampaign* campaignWindow_ = nullptr;
     QString programFolder_;
     LayoutMetrics layout_;
     bool layoutReady_ = false;

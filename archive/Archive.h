@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Analysis.h"
+#include "ArchiveCampaign.h"
 #include "ArchiveLocation.h"
 
 #include <QByteArray>
@@ -134,6 +135,20 @@ struct ArchiveRows {
     QList<Revision> revisions;
 };
 
+// What a sync copies of some campaigns.
+struct CampaignRows {
+    struct Row {
+        QString id, created, origin;
+    };
+    QList<Row> campaigns;
+    QList<Revision> revisions; // testId holds the campaign's id
+    struct Placed {
+        QString campaign;
+        CampaignTest test;
+    };
+    QList<Placed> tests;
+};
+
 class QSqlDatabase;
 
 // Read: never makes an archive, and writes only to bring an older schema up
@@ -152,7 +167,7 @@ public:
     // Server: the server went away, refused, or did not answer in time.
     enum class Failure { None, Unusable, Server };
 
-    static constexpr int kSchemaVersion = 4;
+    static constexpr int kSchemaVersion = 5;
 
     using Access = ArchiveAccess;
     using Options = ArchiveOptions;
@@ -230,6 +245,25 @@ public:
     };
     std::optional<Merged> Merge(const ArchiveRows& rows);
 
+    // Campaigns. A new one gets an id of its own and its fields; the fields
+    // change by revisions, one each, unchanged ones skipped (texts longer
+    // than their bound refused).
+    std::optional<QString> AddCampaign(const QMap<QString, QString>& fields,
+                                       const QDateTime& when = QDateTime::currentDateTimeUtc());
+    bool ReviseCampaign(const QString& id, const QMap<QString, QString>& fields,
+                        const QDateTime& when = QDateTime::currentDateTimeUtc());
+    // Puts a test of the archive on a tap; the same test on the same tap once.
+    bool PlaceInCampaign(const QString& id, int step, const QString& test,
+                         const QDateTime& when = QDateTime::currentDateTimeUtc());
+    std::optional<ArchivedCampaign> Campaign(const QString& id);
+    // Newest first.
+    std::optional<QList<ListedCampaign>> Campaigns(const CampaignFilter& filter = {});
+    QStringList ResolveCampaign(const QString& prefix, int limit = 2);
+    // For a sync, as for tests.
+    std::optional<QStringList> CampaignIds(const CampaignFilter& filter);
+    std::optional<CampaignRows> CampaignRowsOf(const QStringList& ids);
+    std::optional<Merged> MergeCampaigns(const CampaignRows& rows);
+
 private:
     Archive(ArchiveLocation location, QString connection, Options options);
     QSqlDatabase Db() const;
@@ -250,6 +284,11 @@ private:
     bool AddRevisions(const QString& id, QList<Revision> revisions);
     std::optional<QList<Revision>> RevisionsOf(const QStringList& ids);
     bool InsertRevisions(const QList<Revision>& revisions);
+    std::optional<QList<Revision>> CampaignRevisionsOf(const QStringList& ids);
+    bool InsertCampaignRevisions(const QList<Revision>& revisions);
+    bool RefreshCampaigns(const QStringList& ids, int* newConflicts = nullptr);
+    bool ReviseCampaignIn(const QString& id, const QMap<QString, QString>& fields,
+                          const QDateTime& when);
     AddResult AddOne(QByteArrayView bytes, const QString& source, const QString& file,
                      const QString& when);
 

@@ -104,7 +104,7 @@ bool Archive::CreateOrMigrate() {
             return Fail(QStringLiteral("the archive cannot be written"), meta.lastError()),
                    Rollback(), false;
     }
-    if (*current > 0 && !ConvertRevisions())
+    if (*current > 0 && *current < 4 && !ConvertRevisions())
         return Rollback(), false;
     return Commit();
 }

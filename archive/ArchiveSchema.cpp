@@ -67,6 +67,32 @@ QList<QStringList> SchemaSteps(const QString& blob) {
             QStringLiteral("CREATE INDEX tests_conflicts ON tests (conflicts)"),
             QStringLiteral("UPDATE meta SET value = '4' WHERE key = 'schema_version'"),
         },
+        // 5: campaigns: a tap changer walked tap by tap. Their fields change by
+        // revisions as a test's do, the tests on their taps are only added, and
+        // what a list shows is kept beside each.
+        {
+            QStringLiteral("CREATE TABLE campaigns (id TEXT PRIMARY KEY, created TEXT NOT NULL, "
+                           "origin TEXT NOT NULL, device TEXT NOT NULL DEFAULT '', "
+                           "place TEXT NOT NULL DEFAULT '', report TEXT NOT NULL DEFAULT '', "
+                           "user_name TEXT NOT NULL DEFAULT '', taps TEXT NOT NULL DEFAULT '', "
+                           "run_order TEXT NOT NULL DEFAULT '', state TEXT NOT NULL DEFAULT '', "
+                           "failing TEXT NOT NULL DEFAULT '', tested INTEGER NOT NULL DEFAULT 0, "
+                           "tests INTEGER NOT NULL DEFAULT 0, "
+                           "conflicts INTEGER NOT NULL DEFAULT 0, "
+                           "device_f TEXT NOT NULL DEFAULT '', place_f TEXT NOT NULL DEFAULT '')"),
+            QStringLiteral("CREATE INDEX campaigns_device ON campaigns (device_f)"),
+            QStringLiteral("CREATE TABLE campaign_revisions (rev_id TEXT PRIMARY KEY, "
+                           "campaign_id TEXT NOT NULL, field TEXT NOT NULL, value TEXT NOT NULL, "
+                           "how TEXT NOT NULL, parents TEXT NOT NULL, set_at TEXT NOT NULL, "
+                           "origin TEXT NOT NULL)"),
+            QStringLiteral("CREATE INDEX campaign_revisions_of ON campaign_revisions "
+                           "(campaign_id)"),
+            QStringLiteral("CREATE TABLE campaign_tests (campaign_id TEXT NOT NULL, "
+                           "step INTEGER NOT NULL, test_id TEXT NOT NULL, "
+                           "placed_at TEXT NOT NULL, origin TEXT NOT NULL, "
+                           "PRIMARY KEY (campaign_id, step, test_id))"),
+            QStringLiteral("UPDATE meta SET value = '5' WHERE key = 'schema_version'"),
+        },
     };
 }
 

@@ -47,6 +47,26 @@ SyncResult CopyArchive(Archive& from, Archive& to, const ArchiveFilter& filter,
         if (progress)
             progress(result.tests, int(ids->size()));
     }
+    // The campaigns of the tap changers asked for, with all they hold: their
+    // tests that were left out stay in the source.
+    if (filter.ids.isEmpty()) {
+        CampaignFilter which;
+        which.device = filter.device;
+        which.place = filter.place;
+        const auto campaigns = from.CampaignIds(which);
+        if (!campaigns)
+            return failed(from);
+        for (qsizetype start = 0; start < campaigns->size(); start += kSyncBatch) {
+            const auto rows = from.CampaignRowsOf(campaigns->mid(start, kSyncBatch));
+            if (!rows)
+                return failed(from);
+            const auto merged = to.MergeCampaigns(*rows);
+            if (!merged)
+                return failed(to);
+            result.campaigns += int(rows->campaigns.size());
+            result.conflicts += merged->conflicts;
+        }
+    }
     result.ok = true;
     return result;
 }

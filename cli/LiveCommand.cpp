@@ -118,10 +118,19 @@ int WriteAndShow(const QString& path, const TestRecord& record, std::FILE* out, 
 
 } // namespace
 
-int RunLive(const LiveOptions& options, std::FILE* out, std::FILE* err) {
-    // An interrupted test still stops the tester, which would go on charging.
+void CatchInterrupts() {
+    interruptedBy = 0;
     std::signal(SIGINT, Interrupt);
     std::signal(SIGTERM, Interrupt);
+}
+
+int Interrupted() {
+    return interruptedBy;
+}
+
+int RunLive(const LiveOptions& options, std::FILE* out, std::FILE* err) {
+    // An interrupted test still stops the tester, which would go on charging.
+    CatchInterrupts();
     LoadSettings(SettingsPath());
     ApplyLinkOptions(options.link, UDataCenter().settings);
     return RunLiveTest(options, LiveTiming(), out, err);
@@ -129,10 +138,8 @@ int RunLive(const LiveOptions& options, std::FILE* out, std::FILE* err) {
 
 int RunLiveTest(const LiveOptions& options, const LiveTiming& timing, std::FILE* out,
                 std::FILE* err) {
-    const SystemSettings& settings = UDataCenter().settings;
-    TestRecord record;
-    record.params = settings.params;
-    if (const auto error = ApplyParamOptions(options, record.params)) {
+    TestParams params = UDataCenter().settings.params;
+    if (const auto error = ApplyParamOptions(options, params)) {
         Print(err, QStringLiteral("oltc-cli live: %1\n").arg(*error));
         return kExitUsage;
     }
@@ -141,6 +148,26 @@ int RunLiveTest(const LiveOptions& options, const LiveTiming& timing, std::FILE*
         Print(err,
               QStringLiteral("oltc-cli live: %1 cannot be written: %2\n").arg(options.output, why));
         return kExitFailed;
+    }
+    TestRecord record;
+    const LiveOutcome outcome = CaptureLive(options, timing, record, err);
+    if (!outcome.captured)
+        return outcome.status;
+    // A whole capture is kept even when the stop went unanswered.
+    const int written = WriteAndShow(options.output, record, out, err);
+    if (written == kExitOk)
+        KeptTests(options.link, err).Keep(record, TestSource::Live, options.output);
+    return written != kExitOk ? written : outcome.status;
+}
+
+LiveOutcome CaptureLive(const LiveOptions& options, const LiveTiming& timing, TestRecord& record,
+                        std::FILE* err) {
+    const SystemSettings& settings = UDataCenter().settings;
+    record = TestRecord();
+    record.params = settings.params;
+    if (const auto error = ApplyParamOptions(options, record.params)) {
+        Print(err, QStringLiteral("oltc-cli live: %1\n").arg(*error));
+        return {kExitUsage};
     }
     // The panel trims the tester's name and the place before it keeps them.
     record.strTestUser.Set(options.user.value_or(TrimmedBytes(settings.strTestUser.Bytes())));
@@ -159,15 +186,15 @@ int RunLiveTest(const LiveOptions& options, const LiveTiming& timing, std::FILE*
 
     LiveResult done = live.Step();
     if (done.failure == LiveFailure::NoAnswer)
-        return LinkFailed(err, tester, QStringLiteral("sending the parameters"));
+        return {LinkFailed(err, tester, QStringLiteral("sending the parameters"))};
     if (done.Failed()) {
         Print(err,
               QCoreApplication::translate("LiveCommand", "oltc-cli live: 发送参数失败！ (%1)\n")
                   .arg(AnswerText(done.answer)));
-        return kExitLinkFailed;
+        return {kExitLinkFailed};
     }
     if (interruptedBy)
-        return 128 + interruptedBy;
+        return {128 + interruptedBy};
     done = live.Step();
     if (done.failure == LiveFailure::NoAnswer) {
         const int failed = LinkFailed(err, tester, QStringLiteral("start of charging"));
@@ -176,7 +203,7 @@ int RunLiveTest(const LiveOptions& options, const LiveTiming& timing, std::FILE*
             Print(err, QStringLiteral("oltc-cli live: the stop went unanswered too; the tester "
                                       "may still be charging\n"));
         QThread::msleep(quint64(timing.afterStopMs));
-        return failed;
+        return {failed};
     }
 
     // From here on the tester is charging: whatever happens, it gets the stop.
@@ -198,10 +225,6 @@ int RunLiveTest(const LiveOptions& options, const LiveTiming& timing, std::FILE*
         LinkFailed(err, tester, QStringLiteral("stop"));
     QThread::msleep(quint64(timing.afterStopMs));
     if (!captured)
-        return interruptedBy ? 128 + interruptedBy : kExitLinkFailed;
-    // A whole capture is kept even when the stop went unanswered.
-    const int written = WriteAndShow(options.output, record, out, err);
-    if (written == kExitOk)
-        KeptTests(options.link, err).Keep(record, TestSource::Live, options.output);
-    return written != kExitOk ? written : stopped ? kExitOk : kExitLinkFailed;
+        return {interruptedBy ? 128 + interruptedBy : kExitLinkFailed};
+    return {stopped ? kExitOk : kExitLinkFailed, true};
 }

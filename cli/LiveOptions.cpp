@@ -103,7 +103,8 @@ QByteArray LiveUsage() {
            "  3 the tester failed or refused, or no operation was captured.\n";
 }
 
-std::optional<QString> ParseLiveArgs(const QStringList& args, LiveOptions& options) {
+std::optional<QString> ParseLiveArgs(const QStringList& args, LiveOptions& options,
+                                     bool needsOutput) {
     options = LiveOptions();
     QStringList linkArgs;
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -156,7 +157,7 @@ std::optional<QString> ParseLiveArgs(const QStringList& args, LiveOptions& optio
     }
     if (auto error = ParseDeviceArgs(QStringLiteral("live"), linkArgs, options.link))
         return error;
-    if (options.output.isEmpty())
+    if (options.output.isEmpty() && needsOutput)
         return QStringLiteral("live needs -o FILE.cty");
     return std::nullopt;
 }

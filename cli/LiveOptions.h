@@ -25,7 +25,8 @@ struct LiveOptions {
 };
 
 // Parses the arguments after "live"; the error text when they are wrong.
-std::optional<QString> ParseLiveArgs(const QStringList& args, LiveOptions& options);
+std::optional<QString> ParseLiveArgs(const QStringList& args, LiveOptions& options,
+                                     bool needsOutput = true);
 
 // The settings file's parameters with the options applied, as the parameter
 // panel would hold them; the error text when a value is outside its list.

@@ -2,6 +2,7 @@
 
 #include "Archive.h"
 #include "CampaignInputs.h"
+#include "CampaignWork.h"
 #include "ExitCodes.h"
 #include "FileTarget.h"
 #include "Helpers.h"
@@ -28,6 +29,7 @@ namespace {
 
 struct Options {
     QString profile, archive, output;
+    QString campaign; // its standing tests, its tap changer in the heading
     QStringList baselines, inputs;
     ArchiveFilter selection;
     bool fromArchive = false;
@@ -56,9 +58,9 @@ std::optional<QString> Parse(const QStringList& args, Options& o) {
             onlyFiles = true;
             continue;
         }
-        static const QStringList valued = {"--profile", "--baseline", "--archive",
-                                           "--place",   "--device",   "--from",
-                                           "--to",      "-o",         "--timeout"};
+        static const QStringList valued = {"--profile", "--baseline", "--archive", "--place",
+                                           "--device",  "--from",     "--to",      "-o",
+                                           "--timeout", "--campaign"};
         if (!valued.contains(arg))
             return QStringLiteral("unknown option ") + arg;
         if (i + 1 >= args.size())
@@ -72,6 +74,8 @@ std::optional<QString> Parse(const QStringList& args, Options& o) {
             o.archive = value;
         else if (arg == u"-o")
             o.output = value;
+        else if (arg == u"--campaign")
+            o.campaign = value, o.fromArchive = true;
         else if (arg == u"--timeout") {
             bool ok = false;
             const double seconds = value.toDouble(&ok);
@@ -92,7 +96,7 @@ std::optional<QString> Parse(const QStringList& args, Options& o) {
     }
     if (o.output.isEmpty())
         return QStringLiteral("-o OUT.json, OUT.csv, OUT.pdf or OUT.xlsx is needed");
-    if (o.fromArchive && o.archive.isEmpty())
+    if (o.fromArchive && o.archive.isEmpty() && o.campaign.isEmpty())
         return QStringLiteral("--place, --device, --from and --to choose from an archive: name "
                               "it with --archive");
     if (!o.archive.isEmpty() && o.inputs.isEmpty())
@@ -335,6 +339,35 @@ int RunSummary(const QStringList& args, const QString& defaultArchive, std::FILE
         if (!archive.Open(*location, !o.archive.isEmpty(), o.timeoutMs))
             return archive.exit;
     }
+    // A campaign's standing tests, judged by its profile unless one is given.
+    std::optional<CampaignSetup> campaign;
+    if (!o.campaign.isEmpty()) {
+        if (!archive.Get())
+            return usage(QStringLiteral("--campaign needs an archive"));
+        const QStringList ids = archive.Get()->ResolveCampaign(o.campaign, 2);
+        QString why = archive.Get()->Error();
+        std::unique_ptr<CampaignWork> work;
+        if (ids.size() == 1)
+            work = CampaignWork::Open(*archive.Get(), ids[0], &why);
+        else if (why.isEmpty())
+            why = ids.isEmpty() ? QStringLiteral("no campaign %1 in the archive").arg(o.campaign)
+                                : QStringLiteral("%1 names more than one campaign").arg(o.campaign);
+        if (!work) {
+            Print(err, QStringLiteral("oltc-cli summary: %1\n").arg(why));
+            return kExitFailed;
+        }
+        campaign = work->Setup();
+        if (o.profile.isEmpty())
+            profile = work->Profile();
+        o.selection = ArchiveFilter();
+        for (const CampaignTap& tap : work->Taps())
+            if (!tap.tests.isEmpty())
+                o.selection.ids << tap.tests.last();
+        if (o.selection.ids.isEmpty()) {
+            Print(err, QStringLiteral("oltc-cli summary: no test to judge\n"));
+            return kExitUsage;
+        }
+    }
     QStringList refused, skipped;
     Judging tests(archive, profile), baselines(archive, profile);
     for (const QString& path : CollectTestFiles(o.inputs, refused, skipped))
@@ -352,8 +385,12 @@ int RunSummary(const QStringList& args, const QString& defaultArchive, std::FILE
             !archive.Read())
             return archive.exit;
         // Without baselines given, those the archive marks for the same tap changer.
+        if (campaign)
+            device = campaign->device;
         if (o.baselines.isEmpty() &&
-            !ReadArchivedTests(*archive.Get(), BaselinesFilter(device, o.selection.place),
+            !ReadArchivedTests(*archive.Get(),
+                               campaign ? BaselinesFilter(campaign->device, campaign->place)
+                                        : BaselinesFilter(device, o.selection.place),
                                taken(baselines)) &&
             !archive.Read())
             return archive.exit;
@@ -371,6 +408,13 @@ int RunSummary(const QStringList& args, const QString& defaultArchive, std::FILE
     pages.baselines = baselines.Judged();
     pages.campaign = JudgeCampaignOf(std::move(judged), profile, pages.baselines);
     pages.heading = HeadingOf(pages.campaign, device);
+    if (campaign) {
+        pages.heading.place = campaign->place;
+        pages.heading.serial = campaign->serial;
+        pages.heading.report = campaign->report;
+        if (!campaign->user.isEmpty())
+            pages.heading.user = campaign->user;
+    }
     const QString extension = QFileInfo(o.output).suffix().toLower();
     // Only the PDF draws samples: those of the failing tests, read again.
     if (extension == u"pdf") {

@@ -1,5 +1,6 @@
 #include "ArchiveCommand.h"
 #include "ArchiveLocation.h"
+#include "CampaignCommand.h"
 #include "ChartStyle.h"
 #include "DeviceCommands.h"
 #include "ExitCodes.h"
@@ -15,6 +16,7 @@
 #include "ShowCommand.h"
 #include "SummaryCommand.h"
 #include "TerminalText.h"
+#include "UDataCenter.h"
 #include "UnfinishedFiles.h"
 
 #include <QApplication>
@@ -42,6 +44,7 @@ const char kUsage[] = "usage: oltc-cli COMMAND [OPTIONS]\n"
                       "            (CSV, COMTRADE) or JSON\n"
                       "  summary   a campaign of taps judged, as JSON, CSV or PDF\n"
                       "  archive   the archive of every test: import, list, get, markers, sync\n"
+                      "  campaign  a tap changer walked tap by tap, each judged as it comes\n"
                       "  --lang zh|en  the language of what is written for people (before\n"
                       "            the command); else the setting, else LC_ALL, LC_MESSAGES\n"
                       "            or LANG (English when it begins with en)\n"
@@ -200,6 +203,25 @@ int Summary(Call& call) {
     return run();
 }
 
+int Campaign(Call& call) {
+    const auto run = [&] {
+        if (call.args.value(0) == u"run")
+            LoadSettings(SettingsPath());
+        return RunCampaign(call.args, DefaultArchiveFile(ProgramFolder()), stdout, stderr);
+    };
+    // A summary as pages is drawn.
+    const qsizetype o = call.args.indexOf(QStringLiteral("-o"));
+    if (call.args.value(0) == u"summary" && o >= 0 && o + 1 < call.args.size() &&
+        call.args[o + 1].endsWith(u".pdf", Qt::CaseInsensitive))
+        return RunDrawing(call.argc, call.argv, run);
+    QCoreApplication app(call.argc, call.argv);
+    Speak();
+    return run();
+}
+QByteArray CampaignHelp(const QString&) {
+    return CampaignUsage();
+}
+
 int Archive(Call& call) {
     QCoreApplication app(call.argc, call.argv);
     Speak();
@@ -215,11 +237,17 @@ struct Command {
 
 // "COMMAND --help" prints the usage and succeeds; anything else runs.
 constexpr Command kCommands[] = {
-    {u"show", ShowHelp, Show},          {u"identify", DeviceUsage, Device},
-    {u"history", DeviceUsage, Device},  {u"fetch", DeviceUsage, Device},
-    {u"ports", PortsHelp, Ports},       {u"live", LiveHelp, Live},
-    {u"report", ReportHelp, Report},    {u"export", ExportHelp, Export},
-    {u"summary", SummaryHelp, Summary}, {u"archive", ArchiveHelp, Archive},
+    {u"show", ShowHelp, Show},
+    {u"identify", DeviceUsage, Device},
+    {u"history", DeviceUsage, Device},
+    {u"fetch", DeviceUsage, Device},
+    {u"ports", PortsHelp, Ports},
+    {u"live", LiveHelp, Live},
+    {u"report", ReportHelp, Report},
+    {u"export", ExportHelp, Export},
+    {u"summary", SummaryHelp, Summary},
+    {u"archive", ArchiveHelp, Archive},
+    {u"campaign", CampaignHelp, Campaign},
 };
 
 int Dispatch(int argc, char** argv);

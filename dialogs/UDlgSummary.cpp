@@ -194,6 +194,12 @@ void TFrmSummary::Fill() {
             .arg(pages_.heading.place, pages_.heading.device, VerdictText(campaign.overall))
             .arg(campaign.tests.size())
             .arg(failing));
+    const SummaryHeading& h = pages_.heading;
+    if (!h.serial.isEmpty() || !h.report.isEmpty())
+        LblVerdict->setText(LblVerdict->text() + u'\n' +
+                            QCoreApplication::translate(
+                                "UDlgSummary", "出厂编号：%1    报告编号：%2    测试人员：%3")
+                                .arg(h.serial, h.report, h.user));
     LblChoices->setText(QCoreApplication::translate("UDlgSummary", "基准：%1    判断标准：%2")
                             .arg(baselineFrom_, profileFrom_));
 

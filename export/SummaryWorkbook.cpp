@@ -37,7 +37,12 @@ void FillDirection(Book& book, lxw_worksheet* sheet, const QList<const JudgedTes
 
     const QString lines[] = {
         QCoreApplication::translate("SummaryWorkbook", "测试地点：%1    被试设备：%2")
-            .arg(heading.place, heading.device),
+                .arg(heading.place, heading.device) +
+            (heading.serial.isEmpty() && heading.report.isEmpty()
+                 ? QString()
+                 : QCoreApplication::translate("SummaryWorkbook",
+                                               "    出厂编号：%1    报告编号：%2")
+                       .arg(heading.serial, heading.report)),
         QCoreApplication::translate("SummaryWorkbook", "测试时间：%1 至 %2    测试人员：%3")
             .arg(heading.from, heading.to, heading.user)};
     for (int i = 0; i < 2; ++i)

@@ -185,3 +185,22 @@ std::optional<JudgeProfile> ReadJudgeProfile(const QString& path, QString* why) 
         return fail(QStringLiteral("cannot be read: %1").arg(file.errorString()));
     return ParseJudgeProfile(content, why);
 }
+
+QString JudgeProfileText(const JudgeProfile& profile) {
+    JudgeProfile p = profile;
+    double campaignMinimum = p.campaignMinimum;
+    const std::vector<Key> keys = KeysOf(p, campaignMinimum);
+    QString text;
+    for (const Section section : {kTolerances, kMaker}) {
+        text +=
+            section == kTolerances ? QStringLiteral("[Tolerances]\n") : QStringLiteral("[Maker]\n");
+        for (const Key& key : keys) {
+            if (key.section != section || (key.maybe && !*key.maybe))
+                continue;
+            const double value = key.value ? *key.value / key.scale : **key.maybe;
+            text += QStringLiteral("%1=%2\n").arg(QLatin1String(key.name),
+                                                  QString::number(value, 'g', 15));
+        }
+    }
+    return text;
+}

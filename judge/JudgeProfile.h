@@ -35,5 +35,7 @@ struct JudgeProfile {
 // value that is not a number or out of its range, or a maker's minimum
 // above its maximum.
 std::optional<JudgeProfile> ParseJudgeProfile(const QByteArray& content, QString* why = nullptr);
+// The profile as a file holds it, read back the same by ParseJudgeProfile.
+QString JudgeProfileText(const JudgeProfile& profile);
 // Reads only a regular file; `why` names what else stands at `path`.
 std::optional<JudgeProfile> ReadJudgeProfile(const QString& path, QString* why = nullptr);

@@ -140,7 +140,7 @@ QByteArray SummaryJson(const JudgedCampaign& campaign, const SummaryHeading& hea
             {"findings", findings},
         });
     }
-    const QJsonObject root{
+    QJsonObject root{
         {"place", heading.place},
         {"device", heading.device},
         {"user", heading.user},
@@ -150,6 +150,11 @@ QByteArray SummaryJson(const JudgedCampaign& campaign, const SummaryHeading& hea
         {"notes", QJsonArray::fromStringList(campaign.notes)},
         {"overall", VerdictName(campaign.overall)},
     };
+    // A campaign's, only where there is one.
+    if (!heading.serial.isEmpty())
+        root.insert(QStringLiteral("serial"), heading.serial);
+    if (!heading.report.isEmpty())
+        root.insert(QStringLiteral("report"), heading.report);
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 

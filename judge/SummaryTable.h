@@ -7,7 +7,8 @@
 // What the campaign is of, for the summary's heading.
 struct SummaryHeading {
     QString place, device, user;
-    QString from, to; // the tests' own times, first and last
+    QString serial, report; // of a campaign
+    QString from, to;       // the tests' own times, first and last
 };
 
 SummaryHeading HeadingOf(const JudgedCampaign& campaign, const QString& device = {});

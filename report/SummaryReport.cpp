@@ -74,6 +74,14 @@ void Heading(Pages& pages, const SummaryPages& s) {
         if (i == 1)
             pages.Y() += 5.5;
     }
+    // A campaign names its tap changer's serial number and the report.
+    if (!h.serial.isEmpty() || !h.report.isEmpty()) {
+        pages.Y() += 5.5;
+        pages.Text(kMargin, kWidth / 2, 5,
+                   QCoreApplication::translate("SummaryReport", "出厂编号：%1").arg(h.serial));
+        pages.Text(kMargin + kWidth / 2, kWidth / 2, 5,
+                   QCoreApplication::translate("SummaryReport", "报告编号：%1").arg(h.report));
+    }
     pages.Y() += 11;
     pages.Font(10, true);
     int failing = 0, unknown = 0;
@@ -293,6 +301,16 @@ SummaryPages JudgeSummary(const SummaryInputs& in) {
     SummaryPages pages;
     pages.campaign = JudgeCampaign(in.tests, in.profile, in.baselines);
     pages.heading = HeadingOf(pages.campaign, in.device);
+    if (in.campaign) {
+        const SummaryHeading& c = *in.campaign;
+        for (const auto& [text, field] : {std::pair{c.place, &pages.heading.place},
+                                          {c.device, &pages.heading.device},
+                                          {c.user, &pages.heading.user},
+                                          {c.serial, &pages.heading.serial},
+                                          {c.report, &pages.heading.report}})
+            if (!text.isEmpty())
+                *field = text;
+    }
     for (const TestToJudge& b : in.baselines)
         pages.baselines << JudgeTest(b, in.profile);
     for (const TestToJudge& t : in.tests)

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <memory>
+#include <optional>
 
 // The summary of a campaign as printed pages: the heading, per direction
 // the table of every tap with the failing values marked, plots of T and of
@@ -26,6 +27,9 @@ struct SummaryInputs {
     QList<TestToJudge> tests, baselines;
     JudgeProfile profile;
     QString device; // what the tests are of, when known
+    // A campaign's: its place, serial number, report number and engineer
+    // stand in the heading over what the tests say.
+    std::optional<SummaryHeading> campaign;
 };
 
 // The campaign judged, with its heading, its baselines' values and the

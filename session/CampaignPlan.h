@@ -59,6 +59,10 @@ public:
     int Place(const QString& id, int step, Verdict verdict);
     // A test again on tap `tap`, standing in place of the earlier ones.
     bool Repeat(int tap, const QString& id, Verdict verdict);
+    void SetVerdict(int tap, Verdict verdict) {
+        if (tap >= 0 && tap < taps_.size())
+            taps_[tap].verdict = verdict;
+    }
 
 private:
     QList<CampaignTap> taps_;

@@ -48,6 +48,12 @@ SimStoredTest CampaignTestOf(quint32 seed, int k) {
     return test;
 }
 
+int CampaignTestOfStep(int step) {
+    const bool up = step % 2 == 1;
+    const int tap = (up ? (step - 1) / 2 : step / 2) % 10;
+    return up ? tap + 1 : 20 - tap;
+}
+
 std::array<quint16, kSimSamples> CampaignSamples(quint32 seed, int phase, int k,
                                                  const QList<SimCampaignFault>& faults) {
     std::mt19937 rng(seed * 7919u + quint32(k) * 131u + quint32(phase));

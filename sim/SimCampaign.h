@@ -24,5 +24,9 @@ struct SimCampaignFault {
 std::optional<SimCampaignFault> ParseCampaignFault(const QString& text);
 
 SimStoredTest CampaignTestOf(quint32 seed, int k);
+// The stored test a live capture of step `step` of the list is like, so a
+// live campaign meets the same tap changer and its faults: taps 0..9 as the
+// stored ones, higher taps as the tap ten below.
+int CampaignTestOfStep(int step);
 std::array<quint16, kSimSamples> CampaignSamples(quint32 seed, int phase, int k,
                                                  const QList<SimCampaignFault>& faults);

@@ -174,6 +174,7 @@ QByteArray SimEngine::Answer(QByteArrayView request, QString& note) {
     case CMD_POLL_TRIGGER:
         if (armed_ && !captureReady_ && ++triggerPolls_ >= config_.pollsBeforeReady) {
             captureReady_ = true;
+            ++captures_;
             armed_ = false;
         }
         note = captureReady_ ? QStringLiteral("capture ready")
@@ -233,7 +234,12 @@ QByteArray SimEngine::UploadBlock(quint8 block, QString& note) {
     QByteArray out = Zeros(kUploadPhaseSize);
     out[0] = char(CMD_UPLOAD_BLOCK);
     out[1] = char(block);
-    PutSamples(out, 2, SimSamples(config_.seed, block, 0, config_.rough));
+    // A campaign's tester meets the tap changer at the step it was last sent.
+    PutSamples(out, 2,
+               config_.campaign && params_
+                   ? CampaignSamples(config_.seed + 1000003u * captures_, block,
+                                     CampaignTestOfStep(params_->testStep), config_.campaignFaults)
+                   : SimSamples(config_.seed, block, 0, config_.rough));
     return out;
 }
 

@@ -57,4 +57,5 @@ private:
     bool captureReady_ = false;
     int triggerPolls_ = 0;
     int chargePolls_ = 0;
+    quint32 captures_ = 0; // live captures made: no two of a campaign's alike
 };

@@ -9,6 +9,53 @@
     </message>
 </context>
 <context>
+    <name>CampaignDesk</name>
+    <message>
+        <source>测试档案不可用，无法建立测试任务</source>
+        <translation>The archive cannot be used: no campaign can be made</translation>
+    </message>
+    <message>
+        <source>测试任务没有建立：</source>
+        <translation>The campaign was not made: </translation>
+    </message>
+    <message>
+        <source>测试档案不可用，无法打开测试任务</source>
+        <translation>The archive cannot be used: no campaign can be opened</translation>
+    </message>
+    <message>
+        <source>测试任务不能打开：</source>
+        <translation>The campaign cannot be opened: </translation>
+    </message>
+    <message>
+        <source>测试档案不能读取：</source>
+        <translation>The archive cannot be read: </translation>
+    </message>
+    <message>
+        <source>这次测试没有进入测试档案，没有放入测试任务：</source>
+        <translation>This test is not in the archive, so it was not put in the campaign: </translation>
+    </message>
+    <message>
+        <source>这次测试没有放入测试任务：</source>
+        <translation>This test was not put in the campaign: </translation>
+    </message>
+    <message>
+        <source>全部分接已测完：按“完成”出汇总</source>
+        <translation>Every tap is tested: press "Finish" for the summary</translation>
+    </message>
+    <message>
+        <source>没有打开的测试任务</source>
+        <translation>No campaign is open</translation>
+    </message>
+    <message>
+        <source>没有显示的测试，或它不在测试档案中</source>
+        <translation>No test is shown, or it is not in the archive</translation>
+    </message>
+    <message>
+        <source>测试任务没有保存：</source>
+        <translation>The campaign was not kept: </translation>
+    </message>
+</context>
+<context>
     <name>UMain</name>
     <message>
         <source>设置文件不能完整读取，本次使用默认设置，退出时也不会改写它：
@@ -254,6 +301,14 @@
         <source>               mS</source>
         <translation>               ms</translation>
     </message>
+    <message>
+        <source>测试任务</source>
+        <translation>Campaign</translation>
+    </message>
+    <message>
+        <source>一台分接开关逐档测试，每档到达即判断 (Ctrl+T)</source>
+        <translation>Test a tap changer tap by tap, each judged as it arrives (Ctrl+T)</translation>
+    </message>
 </context>
 <context>
     <name>UMainArchive</name>
@@ -337,6 +392,21 @@
 %2</source>
         <translation>Baseline: %1
 %2</translation>
+    </message>
+</context>
+<context>
+    <name>UMainCampaign</name>
+    <message>
+        <source>测试任务：下一档 %1，按“开始充电”，测试仪等待触发时操作分接开关</source>
+        <translation>Campaign: next tap %1. Press "Start charging", then operate the tap changer when the tester waits for the trigger</translation>
+    </message>
+    <message>
+        <source>测试任务中还没有测试</source>
+        <translation>The campaign holds no test yet</translation>
+    </message>
+    <message>
+        <source>测试档案不能读取：</source>
+        <translation>The archive cannot be read: </translation>
     </message>
 </context>
 <context>

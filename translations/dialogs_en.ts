@@ -294,6 +294,224 @@
     </message>
 </context>
 <context>
+    <name>UDlgCampaign</name>
+    <message>
+        <source>新建任务</source>
+        <translation>New campaign</translation>
+    </message>
+    <message>
+        <source>为一台分接开关建立测试任务</source>
+        <translation>Start a campaign for one tap changer</translation>
+    </message>
+    <message>
+        <source>打开任务</source>
+        <translation>Open campaign</translation>
+    </message>
+    <message>
+        <source>继续测试档案中的一个测试任务</source>
+        <translation>Go on with a campaign of the archive</translation>
+    </message>
+    <message>
+        <source>重测本档</source>
+        <translation>Repeat tap</translation>
+    </message>
+    <message>
+        <source>再测一次这个分接，前一次测试保留</source>
+        <translation>Test this tap again; the earlier test is kept</translation>
+    </message>
+    <message>
+        <source>下一档</source>
+        <translation>Next tap</translation>
+    </message>
+    <message>
+        <source>转到下一个没有测试的分接</source>
+        <translation>Go to the next tap without a test</translation>
+    </message>
+    <message>
+        <source>放入本任务</source>
+        <translation>Put in campaign</translation>
+    </message>
+    <message>
+        <source>把主窗口显示的测试（如从测试仪上传的）放到它的分接上</source>
+        <translation>Put the test the main window shows (one uploaded from the tester, say) on its tap</translation>
+    </message>
+    <message>
+        <source>完成</source>
+        <translation>Finish</translation>
+    </message>
+    <message>
+        <source>结束测试任务并打开汇总</source>
+        <translation>End the campaign and open its summary</translation>
+    </message>
+    <message>
+        <source>测试任务</source>
+        <translation>Campaign</translation>
+    </message>
+    <message>
+        <source>分接</source>
+        <translation>Tap</translation>
+    </message>
+    <message>
+        <source>%1 T/ms</source>
+        <translation>%1 T/ms</translation>
+    </message>
+    <message>
+        <source>%1 R1/Ω</source>
+        <translation>%1 R1/Ω</translation>
+    </message>
+    <message>
+        <source>%1 R2/Ω</source>
+        <translation>%1 R2/Ω</translation>
+    </message>
+    <message>
+        <source>结论</source>
+        <translation>Verdict</translation>
+    </message>
+    <message>
+        <source>说明</source>
+        <translation>Finding</translation>
+    </message>
+    <message>
+        <source>测试档案中还没有测试任务</source>
+        <translation>The archive holds no campaign yet</translation>
+    </message>
+    <message>
+        <source>%1  %2  %3  分接 %4（已测 %5）</source>
+        <translation>%1  %2  %3  taps %4 (%5 tested)</translation>
+    </message>
+    <message>
+        <source>测试任务：</source>
+        <translation>Campaign:</translation>
+    </message>
+    <message>
+        <source>没有打开的测试任务：按“新建任务”或“打开任务”</source>
+        <translation>No campaign is open: press "New campaign" or "Open campaign"</translation>
+    </message>
+    <message>
+        <source>被试设备：%1    测试地点：%2    出厂编号：%3    报告编号：%4    测试人员：%5</source>
+        <translation>Device: %1    Place: %2    Serial: %3    Report: %4    Operator: %5</translation>
+    </message>
+    <message>
+        <source>全部分接已测完：按“完成”出汇总</source>
+        <translation>Every tap is tested: press "Finish" for the summary</translation>
+    </message>
+    <message>
+        <source>%1 没有通过：按“重测本档”再测，或“下一档”</source>
+        <translation>%1 did not pass: press "Repeat tap" to test it again, or "Next tap"</translation>
+    </message>
+    <message>
+        <source>下一档 %1：按“开始充电”，测试仪等待触发时操作分接开关</source>
+        <translation>Next tap %1: press "Start charging", then operate the tap changer when the tester waits for the trigger</translation>
+    </message>
+    <message>
+        <source>（测了 %1 次）</source>
+        <translation>(tested %1 times) </translation>
+    </message>
+</context>
+<context>
+    <name>UDlgCampaignSetup</name>
+    <message>
+        <source>先升后降</source>
+        <translation>Raise, then lower</translation>
+    </message>
+    <message>
+        <source>只升</source>
+        <translation>Raise only</translation>
+    </message>
+    <message>
+        <source>只降</source>
+        <translation>Lower only</translation>
+    </message>
+    <message>
+        <source>先降后升</source>
+        <translation>Lower, then raise</translation>
+    </message>
+    <message>
+        <source>被试设备：</source>
+        <translation>Device:</translation>
+    </message>
+    <message>
+        <source>测试地点：</source>
+        <translation>Place:</translation>
+    </message>
+    <message>
+        <source>出厂编号：</source>
+        <translation>Serial number:</translation>
+    </message>
+    <message>
+        <source>制造厂及型号：</source>
+        <translation>Maker and type:</translation>
+    </message>
+    <message>
+        <source>测试人员：</source>
+        <translation>Operator:</translation>
+    </message>
+    <message>
+        <source>报告编号：</source>
+        <translation>Report number:</translation>
+    </message>
+    <message>
+        <source>备注：</source>
+        <translation>Note:</translation>
+    </message>
+    <message>
+        <source>新建测试任务</source>
+        <translation>New campaign</translation>
+    </message>
+    <message>
+        <source>至</source>
+        <translation>to</translation>
+    </message>
+    <message>
+        <source>分接位置：</source>
+        <translation>Taps:</translation>
+    </message>
+    <message>
+        <source>默认判断标准</source>
+        <translation>Default profile</translation>
+    </message>
+    <message>
+        <source>上次任务的判断标准</source>
+        <translation>The last campaign's profile</translation>
+    </message>
+    <message>
+        <source>选择…</source>
+        <translation>Choose…</translation>
+    </message>
+    <message>
+        <source>判断标准</source>
+        <translation>Profile</translation>
+    </message>
+    <message>
+        <source>判断标准 (*.ini *.txt);;全部 (*)</source>
+        <translation>Profiles (*.ini *.txt);;All (*)</translation>
+    </message>
+    <message>
+        <source>判断标准：</source>
+        <translation>Profile:</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>请填写被试设备和测试地点！</source>
+        <translation>Enter the device and the place!</translation>
+    </message>
+    <message>
+        <source>分接位置的起点应小于终点！</source>
+        <translation>The first tap must be below the last!</translation>
+    </message>
+    <message>
+        <source>判断标准不能读取：</source>
+        <translation>The profile cannot be read: </translation>
+    </message>
+</context>
+<context>
     <name>UDlgCharge</name>
     <message>
         <source>开始测试</source>
@@ -598,6 +816,10 @@ Pick the value that stands for each; a field left unpicked stays in conflict.</t
     <message>
         <source>导出汇总失败！</source>
         <translation>Exporting the summary failed! </translation>
+    </message>
+    <message>
+        <source>出厂编号：%1    报告编号：%2    测试人员：%3</source>
+        <translation>Serial: %1    Report: %2    Operator: %3</translation>
     </message>
 </context>
 </TS>

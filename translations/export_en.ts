@@ -238,6 +238,10 @@
         <source>方向 &lt;-</source>
         <translation>Lower (&lt;-)</translation>
     </message>
+    <message>
+        <source>    出厂编号：%1    报告编号：%2</source>
+        <translation>    Serial: %1    Report: %2</translation>
+    </message>
 </context>
 <context>
     <name>Workbook</name>

@@ -69,6 +69,14 @@
         <source>分接方向 &lt;-</source>
         <translation>Lower (&lt;-)</translation>
     </message>
+    <message>
+        <source>出厂编号：%1</source>
+        <translation>Serial: %1</translation>
+    </message>
+    <message>
+        <source>报告编号：%1</source>
+        <translation>Report: %1</translation>
+    </message>
 </context>
 <context>
     <name>UDlgPreview</name>

@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
         QList<TestToPrepare> all;
         for (const TestToJudge& t : raw)
             all << TestToPrepare{t.record, t.id, {}, {}};
-        SummaryInputs many{PrepareTests(all), {}, JudgeProfile{}, {}};
+        SummaryInputs many{PrepareTests(all), {}, JudgeProfile{}, {}, {}};
         clock.restart();
         // Judging the prepared tests is the window's own part, so it is timed.
         TFrmSummary summary(many, {});
