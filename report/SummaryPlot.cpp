@@ -11,6 +11,11 @@ namespace {
 
 const char* const kPhaseNames[] = {"A", "B", "C"};
 
+// The tap the operation reaches: "3 -> 4" reaches 4, "3 <- 4" reaches 3.
+int TapReached(const JudgedTest& t) {
+    return t.up ? t.step / 2 + 1 : t.step / 2;
+}
+
 } // namespace
 
 double PhaseValue(const PhaseValues& phase, int index) {
@@ -47,8 +52,8 @@ void DrawSummaryPlot(QPainter& p, double resolution, QRectF box,
     double low = 1e300, high = -1e300;
     int first = 999, last = -1;
     for (const JudgedTest* t : tests) {
-        first = std::min(first, t->step);
-        last = std::max(last, t->step);
+        first = std::min(first, TapReached(*t));
+        last = std::max(last, TapReached(*t));
         for (const PhaseValues& v : t->phases)
             if (v.found)
                 for (int i : values) {
@@ -67,9 +72,9 @@ void DrawSummaryPlot(QPainter& p, double resolution, QRectF box,
     high += pad;
     if (last == first)
         ++last;
-    const QRectF inner = box.adjusted(9, 2, -2, -6);
-    const auto at = [&](int step, double v) {
-        return QPointF(inner.left() + (step - first) * inner.width() / (last - first),
+    const QRectF inner = box.adjusted(9, 2, -2, -9);
+    const auto at = [&](int tap, double v) {
+        return QPointF(inner.left() + (tap - first) * inner.width() / (last - first),
                        inner.bottom() - (v - low) * inner.height() / (high - low));
     };
     SetPlotFont(p, resolution, 5.5);
@@ -83,11 +88,13 @@ void DrawSummaryPlot(QPainter& p, double resolution, QRectF box,
                    QString::number(v, 'f', values.front() < 4 ? 1 : 2));
     }
     const int every = std::max(1, (last - first) / 8);
-    for (int step = first; step <= last; step += every) {
-        const QPointF point = at(step, low);
+    for (int tap = first; tap <= last; tap += every) {
+        const QPointF point = at(tap, low);
         p.drawText(QRectF(point.x() - 6, inner.bottom() + 0.5, 12, 4), Qt::AlignHCenter,
-                   QString::number(step));
+                   QString::number(tap));
     }
+    p.drawText(QRectF(inner.left(), inner.bottom() + 4.5, inner.width(), 4), Qt::AlignHCenter,
+               QCoreApplication::translate("SummaryPlot", "到达的分接位置"));
     for (int ph = 0; ph < 3; ++ph)
         for (int i : values) {
             QPainterPath line;
@@ -96,7 +103,7 @@ void DrawSummaryPlot(QPainter& p, double resolution, QRectF box,
                 const PhaseValues& v = t->phases[ph];
                 if (!v.found)
                     continue;
-                const QPointF point = at(t->step, PhaseValue(v, i));
+                const QPointF point = at(TapReached(*t), PhaseValue(v, i));
                 started ? line.lineTo(point) : line.moveTo(point);
                 started = true;
                 // A mark of its own per phase: circle, square, triangle.
@@ -119,9 +126,9 @@ void DrawSummaryPlot(QPainter& p, double resolution, QRectF box,
             bool based = false;
             for (const JudgedTest& b : baselines) {
                 const PhaseValues& v = b.phases[ph];
-                if (!v.found || b.step < first || b.step > last)
+                if (!v.found || b.up != up || TapReached(b) < first || TapReached(b) > last)
                     continue;
-                const QPointF point = at(b.step, PhaseValue(v, i));
+                const QPointF point = at(TapReached(b), PhaseValue(v, i));
                 based ? base.lineTo(point) : base.moveTo(point);
                 based = true;
             }

@@ -22,7 +22,7 @@ void DrawPlotFrame(QPainter& painter, double resolution, QRectF box, const QStri
 
 enum class SummaryPlotKind { Time, Resistance };
 
-// T (or R1 and R2) against the tap step of the tests of one direction, a
+// T (or R1 and R2) against the tap each test of one direction reaches, a
 // line per phase, the baselines' dashed grey; in millimetres, titled above
 // `box`, the key above its right end.
 void DrawSummaryPlot(QPainter& painter, double resolution, QRectF box,

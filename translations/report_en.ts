@@ -18,6 +18,10 @@
         <source>过渡电阻 R1、R2 %1 (Ω)</source>
         <translation>Transition resistance R1, R2 %1 (Ω)</translation>
     </message>
+    <message>
+        <source>到达的分接位置</source>
+        <translation>Tap reached</translation>
+    </message>
 </context>
 <context>
     <name>SummaryReport</name>

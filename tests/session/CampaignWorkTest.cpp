@@ -63,6 +63,7 @@ TEST(CampaignWork, MadeOnOneLaptopResumesOnAnotherThroughTheFleet) {
     setup.device = QStringLiteral("T7 OLTC");
     setup.place = QStringLiteral("Bay 7");
     setup.report = QStringLiteral("R-1");
+    setup.profile = QStringLiteral("[Maker]\nTMax=30\n"); // the maker's longest T, ms
     setup.from = 0;
     setup.to = 3;
     const auto id = one->AddCampaign(CampaignFieldsOf(setup));
@@ -106,6 +107,18 @@ TEST(CampaignWork, MadeOnOneLaptopResumesOnAnotherThroughTheFleet) {
     ASSERT_TRUE(listed && listed->size() == 1);
     EXPECT_EQ(listed->at(0).tested, 3);
     EXPECT_EQ(listed->at(0).tests, 4);
+
+    // Markers moved by hand on a standing test: judged again, and the
+    // archive's list says the tap fails.
+    ASSERT_EQ(back->Taps()[1].verdict, Verdict::Pass);
+    const QString standing = back->Taps()[1].tests.last();
+    auto moved = PrepareTest(Tap(7, 2, "Bay 7"), standing, QString());
+    moved.markers.phase[1][3] += 100; // a last contact 10 ms late: T beyond the maker's
+    ASSERT_TRUE(back->Rejudge(*one, moved));
+    EXPECT_EQ(back->Taps()[1].verdict, Verdict::Fail);
+    const auto relisted = one->Campaigns();
+    ASSERT_TRUE(relisted && relisted->size() == 1);
+    EXPECT_EQ(relisted->at(0).failing, (QList<int>{1, 3})) << "steps 0 -> 1 and 1 -> 2";
 }
 
 } // namespace
