@@ -4,6 +4,9 @@
 #include "ChartStyle.h"
 
 #include <QCoreApplication>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -30,12 +33,51 @@ void SetPlotFont(QPainter& painter, double resolution, double points, bool bold)
     painter.setFont(font);
 }
 
+void DrawPlotText(QPainter& p, const QRectF& box, int align, const QString& text) {
+    const QFont font = p.font();
+    static QHash<QString, bool> boldFaces;
+    const auto known = boldFaces.constFind(font.family());
+    const bool boldFace =
+        known != boldFaces.constEnd() ? *known : *boldFaces.insert(font.family(), [&] {
+            for (const QString& style : QFontDatabase::styles(font.family()))
+                if (style.contains(u"Bold", Qt::CaseInsensitive))
+                    return true;
+            return false;
+        }());
+    if (!font.bold() || boldFace) {
+        p.drawText(box, align, text);
+        return;
+    }
+    // A family without a bold face: the regular glyphs with their outlines
+    // drawn over by a pen an em's twentieth wide, once. Qt's own emboldening
+    // draws each glyph twice, which a PDF viewer shows as a double outline.
+    QFont regular = font;
+    regular.setBold(false);
+    const QFontMetricsF metrics(regular, p.device());
+    const double width = metrics.horizontalAdvance(text);
+    const double x = align & Qt::AlignHCenter ? box.center().x() - width / 2
+                     : align & Qt::AlignRight ? box.right() - width
+                                              : box.left();
+    const double y = align & Qt::AlignBottom ? box.bottom() - metrics.descent()
+                     : align & Qt::AlignTop
+                         ? box.top() + metrics.ascent()
+                         : box.center().y() + (metrics.ascent() - metrics.descent()) / 2;
+    QPainterPath path;
+    path.addText(QPointF(x, y), regular, text);
+    p.save();
+    p.setFont(regular);
+    p.drawText(QPointF(x, y), text); // the text stays text: found, copied, read aloud
+    p.strokePath(path, QPen(p.pen().color(), metrics.height() / 20, Qt::SolidLine, Qt::RoundCap,
+                            Qt::RoundJoin));
+    p.restore();
+}
+
 void DrawPlotFrame(QPainter& p, double resolution, QRectF box, const QString& title) {
     p.setPen(QPen(Qt::black, 0.25));
     p.drawRect(box);
     SetPlotFont(p, resolution, 7, true);
-    p.drawText(QRectF(box.left(), box.top() - 5, box.width(), 5), Qt::AlignLeft | Qt::AlignBottom,
-               title);
+    DrawPlotText(p, QRectF(box.left(), box.top() - 5, box.width(), 5),
+                 Qt::AlignLeft | Qt::AlignBottom, title);
 }
 
 void DrawSummaryPlot(QPainter& p, double resolution, QRectF box,

@@ -17,6 +17,10 @@ double PhaseValue(const PhaseValues& phase, int index);
 // too, so they are given for a device of `resolution` dots per inch.
 void SetPlotFont(QPainter& painter, double resolution, double points, bool bold = false);
 
+// drawText, but a bold text of a family without a bold face is drawn
+// emboldened once (Qt draws such glyphs twice, doubled in a PDF).
+void DrawPlotText(QPainter& painter, const QRectF& box, int align, const QString& text);
+
 // A picture's frame and its title above it.
 void DrawPlotFrame(QPainter& painter, double resolution, QRectF box, const QString& title);
 

@@ -45,7 +45,7 @@ public:
         SetPlotFont(painter_, writer_.resolution(), points, bold);
     }
     void Text(double x, double w, double h, const QString& text, int align = Qt::AlignLeft) {
-        painter_.drawText(QRectF(x, y_, w, h), int(align) | Qt::AlignVCenter, text);
+        DrawPlotText(painter_, QRectF(x, y_, w, h), int(align) | Qt::AlignVCenter, text);
     }
 
 private:
