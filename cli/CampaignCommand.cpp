@@ -374,7 +374,7 @@ int Run(const QStringList& args, const QString& defaultArchive, const LiveTiming
                                                  "0..9\n")),
                        kExitUsage;
         } else if (args[i] == u"--step" || args[i] == u"--user" || args[i] == u"--place" ||
-                   args[i] == u"-o" || args[i] == u"--no-archive") {
+                   args[i] == u"--device" || args[i] == u"-o" || args[i] == u"--no-archive") {
             return Print(err, QStringLiteral("oltc-cli campaign run: the campaign sets %1\n")
                                   .arg(args[i])),
                    kExitUsage;

@@ -38,10 +38,17 @@ bool KeptTests::Ready() {
     return bool(archive_);
 }
 
-void KeptTests::Keep(const TestRecord& record, TestSource source, const QString& path) {
-    if (Ready())
-        Said(archive_->Add(record, source,
-                           path.isEmpty() ? path : QFileInfo(path).absoluteFilePath()));
+void KeptTests::Keep(const TestRecord& record, TestSource source, const QString& path,
+                     const AnnotationChange& note) {
+    if (!Ready())
+        return;
+    const AddResult added =
+        archive_->Add(record, source, path.isEmpty() ? path : QFileInfo(path).absoluteFilePath());
+    Said(added);
+    if (note.device &&
+        (added.outcome == AddOutcome::Added || added.outcome == AddOutcome::AlreadyThere) &&
+        !archive_->Annotate(added.id, note))
+        Said({AddOutcome::Failed, added.id, archive_->Error()});
 }
 
 void KeptTests::Keep(const QByteArray& bytes, TestSource source, const QString& path) {

@@ -15,7 +15,9 @@ public:
     KeptTests(const DeviceOptions& options, std::FILE* err);
     ~KeptTests();
     void Keep(const QByteArray& bytes, TestSource source, const QString& path);
-    void Keep(const TestRecord& record, TestSource source, const QString& path);
+    // With what the test is of (the device), when given.
+    void Keep(const TestRecord& record, TestSource source, const QString& path,
+              const AnnotationChange& note = {});
 
 private:
     bool Ready();

@@ -1,5 +1,6 @@
 #include "LiveOptions.h"
 
+#include "Archive.h"
 #include "GbkText.h"
 #include "Helpers.h"
 #include "ParamLists.h"
@@ -25,6 +26,18 @@ std::optional<int> StepNamed(QString text) {
     for (int step = 0; step <= 197; ++step)
         if (StepText(step).remove(u' ') == text)
             return step;
+    return std::nullopt;
+}
+
+// An item of a parameter's list by its name, in the language spoken or as
+// the source writes it, in any letter case.
+std::optional<int> ItemNamed(const QString& text, const QStringList& shown,
+                             const QStringList& sources) {
+    const QString wanted = text.simplified();
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        if (wanted.compare(shown[i], Qt::CaseInsensitive) == 0 ||
+            wanted.compare(sources.value(i), Qt::CaseInsensitive) == 0)
+            return int(i);
     return std::nullopt;
 }
 
@@ -69,14 +82,14 @@ QByteArray Choices(const QStringList& items) {
 
 QByteArray LiveUsage() {
     return "usage: oltc-cli live -o FILE.cty [--switch-type N] [--test-mode N] [--step N]\n"
-           "                     [--user NAME] [--place NAME]\n"
+           "                     [--user NAME] [--place NAME] [--device TEXT]\n"
            "                     [--filter N] [--charge N] [--waveform N] [--threshold X]\n"
            "                     [--presample N] [--port N] [--baud-index I] [--usb]\n"
            "  Runs a live test: sends the parameters, charges, waits for the tap changer\n"
            "  to operate (at most 180 s), uploads phases A, B, C and the rotation, stops\n"
            "  the tester, writes FILE.cty and prints it as show does. Progress on stderr.\n"
            "  Parameters default to SystemFile.ini; each option replaces one:\n"
-           "  --switch-type N  " +
+           "  --switch-type N  the index or the name: " +
            Choices(SwitchTypeItems()) +
            "\n"
            "  --test-mode N    0..1; switch type 0 has only mode 0\n"
@@ -84,11 +97,13 @@ QByteArray LiveUsage() {
            "                   step itself: \"3->4\" raising, \"3<-4\" lowering\n"
            "  --user NAME      the operator, in the test's header (at most 20 bytes)\n"
            "  --place NAME     the place, in the test's header (at most 20 bytes)\n"
-           "  --filter N       filter depth " +
+           "  --device TEXT    the transformer and tap changer the test is of, kept with\n"
+           "                   it in the archive\n"
+           "  --filter N       filter depth, the index or the name: " +
            Choices(SampleLengthItems()) +
            "\n"
            "  --charge N       charge time N*5 s, 1..19; 0 starts the trigger wait at once\n"
-           "  --waveform N     " +
+           "  --waveform N     the index or the name: " +
            Choices(SeriesTypeItems()) +
            "\n"
            "  --threshold X    trigger threshold 0.1..20 ohm, one decimal\n"
@@ -119,6 +134,12 @@ std::optional<QString> ParseLiveArgs(const QStringList& args, LiveOptions& optio
             auto number = Whole(text, 0, param->high);
             if (!number && param->field == &LiveOptions::step)
                 number = StepNamed(text);
+            if (!number && param->field == &LiveOptions::switchType)
+                number = ItemNamed(text, SwitchTypeItems(), SwitchTypeSources());
+            if (!number && param->field == &LiveOptions::filter)
+                number = ItemNamed(text, SampleLengthItems(), SampleLengthSources());
+            if (!number && param->field == &LiveOptions::waveform)
+                number = ItemNamed(text, SeriesTypeItems(), SeriesTypeSources());
             if (!number)
                 return QStringLiteral("%1 needs a %2, 0..%3")
                     .arg(arg, param->what)
@@ -135,6 +156,11 @@ std::optional<QString> ParseLiveArgs(const QStringList& args, LiveOptions& optio
                 return QStringLiteral("%1 takes at most 20 letters or 10 Chinese characters")
                     .arg(arg);
             (arg == u"--user" ? options.user : options.place) = gbk;
+        } else if (arg == u"--device") {
+            options.device = TrimmedText(value());
+            if (options.device->isEmpty() || options.device->size() > kMaxDeviceText)
+                return QStringLiteral("--device takes a text of 1 to %1 characters")
+                    .arg(kMaxDeviceText);
         } else if (arg == u"-o" || arg == u"--output") {
             options.output = value();
             if (options.output.isEmpty())

@@ -21,6 +21,7 @@ struct LiveOptions {
     std::optional<int> preSample;       // --presample 0..255
     std::optional<QByteArray> user;     // --user NAME, GBK, at most 20 bytes
     std::optional<QByteArray> place;    // --place NAME, likewise
+    std::optional<QString> device;      // --device TEXT: what the test is of, in the archive
     QString output;                     // -o FILE.cty
 };
 

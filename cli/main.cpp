@@ -293,6 +293,9 @@ int Dispatch(int argc, char** argv) {
         if (name != QStringView(command.name))
             continue;
         if (args.contains(u"--help")) {
+            // In the language chosen: the lists of values are the window's.
+            QCoreApplication app(argc, argv);
+            Speak();
             Write(stdout, command.usage(name));
             return kExitOk;
         }

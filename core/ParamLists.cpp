@@ -4,9 +4,46 @@
 
 #include <QCoreApplication>
 
+namespace {
+
+constexpr const char* kSwitchTypes[] = {QT_TRANSLATE_NOOP("ParamLists", "中性点引出"),
+                                        QT_TRANSLATE_NOOP("ParamLists", "中性点不引出")};
+constexpr const char* kSampleLengths[] = {
+    QT_TRANSLATE_NOOP("ParamLists", "无"), QT_TRANSLATE_NOOP("ParamLists", "低"),
+    QT_TRANSLATE_NOOP("ParamLists", "中"), QT_TRANSLATE_NOOP("ParamLists", "高")};
+constexpr const char* kSeriesTypes[] = {QT_TRANSLATE_NOOP("ParamLists", "电压"),
+                                        QT_TRANSLATE_NOOP("ParamLists", "电阻")};
+
+template <size_t N> QStringList Translated(const char* const (&texts)[N]) {
+    QStringList items;
+    for (const char* text : texts)
+        items << QCoreApplication::translate("ParamLists", text);
+    return items;
+}
+
+template <size_t N> QStringList Sources(const char* const (&texts)[N]) {
+    QStringList items;
+    for (const char* text : texts)
+        items << QString::fromUtf8(text);
+    return items;
+}
+
+} // namespace
+
 QStringList SwitchTypeItems() {
-    return {QCoreApplication::translate("ParamLists", "中性点引出"),
-            QCoreApplication::translate("ParamLists", "中性点不引出")};
+    return Translated(kSwitchTypes);
+}
+
+QStringList SwitchTypeSources() {
+    return Sources(kSwitchTypes);
+}
+
+QStringList SampleLengthSources() {
+    return Sources(kSampleLengths);
+}
+
+QStringList SeriesTypeSources() {
+    return Sources(kSeriesTypes);
 }
 
 QStringList TestModeItems(int switchTypeIndex) {
@@ -23,10 +60,7 @@ QStringList TestStepItems() {
 }
 
 QStringList SampleLengthItems() {
-    return {QCoreApplication::translate("ParamLists", "无"),
-            QCoreApplication::translate("ParamLists", "低"),
-            QCoreApplication::translate("ParamLists", "中"),
-            QCoreApplication::translate("ParamLists", "高")};
+    return Translated(kSampleLengths);
 }
 
 QStringList ChargeTimeItems() {
@@ -37,8 +71,7 @@ QStringList ChargeTimeItems() {
 }
 
 QStringList SeriesTypeItems() {
-    return {QCoreApplication::translate("ParamLists", "电压"),
-            QCoreApplication::translate("ParamLists", "电阻")};
+    return Translated(kSeriesTypes);
 }
 
 int ShownTestMode(const TestParams& params) {

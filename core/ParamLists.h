@@ -14,6 +14,10 @@ QStringList TestStepItems(); // 198 entries
 QStringList SampleLengthItems();
 QStringList ChargeTimeItems();
 QStringList SeriesTypeItems();
+// The same lists as the source writes them (Chinese), whatever the language.
+QStringList SwitchTypeSources();
+QStringList SampleLengthSources();
+QStringList SeriesTypeSources();
 
 // The item index the mode list shows for these parameters: type 0 always
 // shows its one mode, whatever iTestMode holds.

@@ -5,6 +5,7 @@
 #include "CliBench.h"
 #include "GbkText.h"
 #include "Helpers.h"
+#include "Language.h"
 #include "PortNames.h"
 #include "SerialFront.h"
 #include "SimFault.h"
@@ -99,7 +100,7 @@ TEST_F(LiveCommandTest, ManualChargeWholeRoad) {
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     const auto result = Live({"--switch-type", "1", "--test-mode", "1", "--step", "37", "--filter",
                               "3", "--charge", "0", "--waveform", "1", "--threshold", "2.25",
-                              "--presample", "45", "-o", "live.cty"});
+                              "--presample", "45", "--device", "T2 OLTC", "-o", "live.cty"});
     const QDateTime after = QDateTime::currentDateTime().addSecs(1);
     ASSERT_EQ(result.exitCode, 0) << result.err.constData();
 
@@ -142,6 +143,7 @@ TEST_F(LiveCommandTest, ManualChargeWholeRoad) {
     const auto kept = bench.Run({"archive", "list", "--json"});
     EXPECT_EQ(kept.out.count('\n'), 1);
     EXPECT_TRUE(kept.out.contains("\"source\": \"live\"")) << kept.out.constData();
+    EXPECT_TRUE(kept.out.contains("\"device\": \"T2 OLTC\"")) << kept.out.constData();
 }
 
 TEST_F(LiveCommandTest, TimedChargePollsOnceASecond) {
@@ -503,4 +505,30 @@ TEST(LiveArgs, AStepByItsNameAndTheHeaderTexts) {
             EXPECT_EQ(options.user, ToGbk(QString::fromUtf8(c.user)));
         }
     }
+}
+
+// The lists' values by name: as the source writes them, and in the
+// language spoken (English here), in any letter case.
+TEST(LiveArgs, ValuesByTheirNamesInEitherLanguage) {
+    ASSERT_TRUE(InstallLanguage(Language::English));
+    struct Case {
+        QStringList args;
+        std::optional<int> LiveOptions::*field;
+        int value;
+    } cases[] = {
+        {{"--switch-type", "中性点不引出"}, &LiveOptions::switchType, 1},
+        {{"--switch-type", "without NEUTRAL"}, &LiveOptions::switchType, 1},
+        {{"--filter", "high"}, &LiveOptions::filter, 3},
+        {{"--filter", "中"}, &LiveOptions::filter, 2},
+        {{"--waveform", "Resistance"}, &LiveOptions::waveform, 1},
+    };
+    for (const Case& c : cases) {
+        LiveOptions options;
+        const auto error = ParseLiveArgs(c.args + QStringList{"-o", "a.cty"}, options);
+        EXPECT_FALSE(error) << c.args.join(' ').toStdString();
+        EXPECT_EQ(options.*c.field, c.value) << c.args.join(' ').toStdString();
+    }
+    LiveOptions options;
+    EXPECT_TRUE(ParseLiveArgs({"--waveform", "current", "-o", "a.cty"}, options));
+    InstallLanguage(Language::Chinese);
 }
