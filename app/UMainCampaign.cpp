@@ -37,6 +37,9 @@ TFrmCampaign* TFrmMain::BtnCampaignClick() {
         // Beside the window where the screen has room, else over its right part.
         campaignWindow_->move(geometry().right() - campaignWindow_->width() / 2, geometry().top());
     }
+    // A campaign left open (the window closed, the program ended) goes on.
+    if (!campaign_->Active())
+        campaign_->ResumeLatest();
     campaignWindow_->show();
     campaignWindow_->raise();
     campaignWindow_->activateWindow();

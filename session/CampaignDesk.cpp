@@ -61,6 +61,13 @@ bool CampaignDesk::Resume(const QString& id) {
     return true;
 }
 
+bool CampaignDesk::ResumeLatest() {
+    for (const ListedCampaign& c : Campaigns())
+        if (c.state != u"done")
+            return Resume(c.id);
+    return false;
+}
+
 void CampaignDesk::Close() {
     rejudge_->stop();
     Rejudge(); // a move of markers not yet judged

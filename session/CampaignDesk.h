@@ -22,6 +22,9 @@ public:
     // the reason in Said().
     bool Start(const CampaignSetup& setup);
     bool Resume(const QString& id);
+    // The newest campaign not done, where it stood (after a close or a
+    // crash); false when there is none.
+    bool ResumeLatest();
     void Close();
     bool Active() const { return bool(work_); }
     const CampaignWork* Work() const { return work_.get(); }

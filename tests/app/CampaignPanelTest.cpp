@@ -119,9 +119,10 @@ TEST_F(CampaignPanelTest, WalksTheTapsJudgesEachAndResumesAfterTheWindowCloses) 
     window = std::make_unique<TFrmMain>(folder.path());
     window->show();
     Connect();
-    panel = window->BtnCampaignClick();
-    ASSERT_TRUE(window->Campaign().Resume(id));
+    panel = window->BtnCampaignClick(); // goes on with the campaign left open
     QCoreApplication::processEvents();
+    ASSERT_TRUE(window->Campaign().Active());
+    EXPECT_EQ(window->Campaign().Work()->Id(), id);
     EXPECT_EQ(window->Campaign().Current(), 2) << "at the first tap without a test";
     EXPECT_EQ(window->cbTestStep->currentIndex(), 2);
     TestTap(); // 1 <- 2
