@@ -98,9 +98,11 @@ TEST_F(LiveCommandTest, ManualChargeWholeRoad) {
               "[RestParam]\r\nstrTestUser= Nobody \r\nstrTestAdd=Yard 7\r\n");
     ASSERT_TRUE(bench.StartSimulator({"--baud-index", kFast, "--polls", "3", "--verbose"}));
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
-    const auto result = Live({"--switch-type", "1", "--test-mode", "1", "--step", "37", "--filter",
-                              "3", "--charge", "0", "--waveform", "1", "--threshold", "2.25",
-                              "--presample", "45", "--device", "T2 OLTC", "-o", "live.cty"});
+    const auto result = Live({"--switch-type", "1",       "--test-mode", "1",
+                              "--step",        "37",      "--filter",    "3",
+                              "--charge",      "0",       "--waveform",  "1",
+                              "--threshold",   "2.25",    "--presample", "45",
+                              "--device",      "T2 OLTC", "-o",          "live.cty"});
     const QDateTime after = QDateTime::currentDateTime().addSecs(1);
     ASSERT_EQ(result.exitCode, 0) << result.err.constData();
 
