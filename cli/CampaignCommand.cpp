@@ -407,6 +407,10 @@ int Run(const QStringList& args, const QString& defaultArchive, const LiveTiming
     };
     options.user = header(work->Setup().user);
     options.place = header(work->Setup().place);
+    if (work->Next() < 0)
+        Print(err, QStringLiteral("oltc-cli campaign run: every tap of %1 has a test; "
+                                  "campaign summary %1 -o OUT writes it up\n")
+                       .arg(work->Id()));
     CatchInterrupts();
     for (int tap = work->Next(); tap >= 0 && !Interrupted(); tap = work->Next()) {
         for (int attempt = 0; attempt <= repeats && !Interrupted(); ++attempt) {
