@@ -119,9 +119,13 @@ std::array<int, 4> FivePieces(const Sums& sums, int n, int shortest, int ramp,
         const bool last = k == 4;
         const int length = last ? 1 : shortest;
         // Piece k may not start where the level clearly moves against the
-        // way its step goes: up, down, up, down (or the other way round).
-        const int way = k % 2 ? rise : -rise;
-        const auto barred = [&](int i) { return turns && (*turns)[size_t(i)] == -way; };
+        // way its step goes: up, down, up, down (or the other way round);
+        // when strict, only where it clearly moves that way.
+        const int way = k % 2 ? (rise > 0) - (rise < 0) : (rise < 0) - (rise > 0);
+        const bool strict = std::abs(rise) > 1;
+        const auto barred = [&](int i) {
+            return turns && (strict ? (*turns)[size_t(i)] != way : (*turns)[size_t(i)] == -way);
+        };
         const std::vector<double>& before = cost[k - 1];
         leastFrom[size_t(n) + 1] = kInf;
         for (int i = n; i >= 0; --i)

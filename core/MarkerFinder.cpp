@@ -182,10 +182,11 @@ bool EdgesHold(const qint32* raw, int count, const FoundMarkers& found) {
 // `misread` tells when it found none because the pieces read a stage where
 // there is none or missed one (stage lengths, a step between the markers,
 // steps that do not turn), as bounce that outlasts the median does.
+// `turning` (1, 2) has the fine pieces' steps turn, as FinePieces' `rise`.
 std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noise,
                                         const std::vector<qint32>& cleaned, int half, bool* misread,
                                         MarkerDecline* why, const Bounceless* bounceless = nullptr,
-                                        bool turning = false) {
+                                        int turning = 0) {
     const std::vector<qint32> smooth = Despiked(cleaned.data(), count, half);
     const qint32* x = smooth.data();
     // The steps from and to the steady levels are the largest: the coarse
@@ -216,7 +217,7 @@ std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noi
     int rise = 0;
     if (turning) {
         int middle = 0;
-        rise = StagesAbove(x, count, &middle) ? 1 : -1;
+        rise = StagesAbove(x, count, &middle) ? turning : -turning;
     }
     const std::array<int, 4> fine = FinePieces(x, std::max(0, coarse[0] - kFineRoom),
                                                std::min(count, coarse[3] + kFineRoom), rise, noise);
@@ -612,13 +613,15 @@ MarkerSearch SearchMarkers(const qint32* raw, int count) {
     // A short stage that is mostly its contact's ramp and bounce can lose
     // its piece to a long bounce or settling elsewhere, and the steps then
     // do not turn: the fine pieces once more, each starting only where the
-    // level does not clearly move against its step. The reason stays that
-    // of the readings before when this one finds none too.
-    if (unturned) {
+    // level does not clearly move against its step; then only where it
+    // clearly moves its step's way (a bounce filled in moves neither way).
+    // The reason stays that of the readings before when these find none.
+    for (int turning = 1; unturned && turning <= 2 && !search.found; ++turning) {
         MarkerDecline turned = MarkerDecline::None;
         bool turnedMisread = false;
-        search.found = FindThrough(raw, count, noise, parted ? filled : cleaned, kMedianHalf,
-                                   &turnedMisread, &turned, parted ? &bounceless : nullptr, true);
+        search.found =
+            FindThrough(raw, count, noise, parted ? filled : cleaned, kMedianHalf, &turnedMisread,
+                        &turned, parted ? &bounceless : nullptr, turning);
         if (search.found)
             search.declined = MarkerDecline::None;
     }

@@ -1,7 +1,7 @@
 #include "MarkerFinder.h"
 #include "Analysis.h"
 #include "BothBouncesCapture.h"
-#include "ShortRampStageCapture.h"
+#include "ShortStageCaptures.h"
 
 #include <cmath>
 #include <functional>
@@ -298,12 +298,24 @@ TEST(FindMarkers, SeesPastBothKindsOfBounceAtOnce) {
 // A stage that is mostly its ramp, beside a contact that bounces long: the
 // steps must turn at every instant, and the pieces are read that way.
 TEST(FindMarkers, FindsAStageThatIsMostlyRamp) {
-    const auto& x = kShortRampStageCapture;
-    const MarkerSearch search = SearchMarkers(x.data(), int(x.size()));
-    ASSERT_TRUE(search.found) << MarkerDeclineKey(search.declined);
-    constexpr std::array<int, 4> kInstants{55, 152, 181, 242};
-    for (int j = 0; j < 4; ++j)
-        EXPECT_NEAR(search.found->t[j], kInstants[j], 1) << "t" << j + 1;
+    const struct {
+        const char* what;
+        std::vector<qint32> samples;
+        std::array<int, 4> instants;
+    } cases[] = {
+        {"a bridging stage a third ramp",
+         {kShortRampStageCapture.begin(), kShortRampStageCapture.end()},
+         {55, 152, 181, 242}},
+        {"a first contact falling back for six samples",
+         {kLongFallBackCapture.begin(), kLongFallBackCapture.end()},
+         {53, 159, 173, 195}},
+    };
+    for (const auto& c : cases) {
+        const MarkerSearch search = SearchMarkers(c.samples.data(), int(c.samples.size()));
+        ASSERT_TRUE(search.found) << c.what << ": " << MarkerDeclineKey(search.declined);
+        for (int j = 0; j < 4; ++j)
+            EXPECT_NEAR(search.found->t[j], c.instants[j], 1) << c.what << " t" << j + 1;
+    }
 }
 
 // Shapes that hold no tap change are never reported as one, however large.
