@@ -237,6 +237,24 @@ std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noi
         const int from = edge[k] + margin, to = edge[k + 1] - margin;
         found.levels[k] = from < to ? MedianOf(x, from, to) : MedianOf(x, edge[k], edge[k + 1]);
     }
+    // A short stage can be mostly the ramp or the settling of its edge and
+    // the bounce of its contact: its median falls short of where it is
+    // heading. Where the steps are read as turning, its level is the
+    // farthest its later half reaches, away from the steady levels for a
+    // resistor stage, toward them for the bridging one.
+    if (rise != 0) {
+        const int above = rise > 0 ? 1 : -1;
+        for (int k = 1; k <= 3; ++k) {
+            const int length = edge[k + 1] - edge[k];
+            if (length >= 2 * kEdgeRoom)
+                continue;
+            const int way = k == 2 ? -above : above;
+            double farthest = found.levels[k];
+            for (int i = edge[k] + length / 2; i < edge[k + 1]; ++i)
+                farthest = way * (x[i] - farthest) > 0 ? x[i] : farthest;
+            found.levels[k] = farthest;
+        }
+    }
     const int newStart = edge[4] + kEdgeRoom < count - 1 ? edge[4] + kEdgeRoom : edge[4];
     const Line newTap = LineOf(x, newStart, count);
     found.levels[4] = newTap.At(edge[4]);

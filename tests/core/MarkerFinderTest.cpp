@@ -309,6 +309,9 @@ TEST(FindMarkers, FindsAStageThatIsMostlyRamp) {
         {"a first contact falling back for six samples",
          {kLongFallBackCapture.begin(), kLongFallBackCapture.end()},
          {53, 159, 173, 195}},
+        {"a first stage half settling, half bounce",
+         {kSettlingStageCapture.begin(), kSettlingStageCapture.end()},
+         {49, 67, 79, 135}},
     };
     for (const auto& c : cases) {
         const MarkerSearch search = SearchMarkers(c.samples.data(), int(c.samples.size()));
