@@ -182,11 +182,12 @@ bool EdgesHold(const qint32* raw, int count, const FoundMarkers& found) {
 // `misread` tells when it found none because the pieces read a stage where
 // there is none or missed one (stage lengths, a step between the markers,
 // steps that do not turn), as bounce that outlasts the median does.
-// `turning` (1, 2) has the fine pieces' steps turn, as FinePieces' `rise`.
+// `turning` (1, 2) has the fine pieces' steps turn, as FinePieces' `rise`;
+// `farthest` reads a short stage's level where it heads.
 std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noise,
                                         const std::vector<qint32>& cleaned, int half, bool* misread,
                                         MarkerDecline* why, const Bounceless* bounceless = nullptr,
-                                        int turning = 0) {
+                                        int turning = 0, bool farthest = false) {
     const std::vector<qint32> smooth = Despiked(cleaned.data(), count, half);
     const qint32* x = smooth.data();
     // The steps from and to the steady levels are the largest: the coarse
@@ -239,11 +240,12 @@ std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noi
     }
     // A short stage can be mostly the ramp or the settling of its edge and
     // the bounce of its contact: its median falls short of where it is
-    // heading. Where the steps are read as turning, its level is the
-    // farthest its later half reaches, away from the steady levels for a
-    // resistor stage, toward them for the bridging one.
-    if (rise != 0) {
-        const int above = rise > 0 ? 1 : -1;
+    // heading. Where the steps are read as turning, or `farthest` asks, its
+    // level is the farthest its later half reaches, away from the steady
+    // levels for a resistor stage, toward them for the bridging one.
+    if (rise != 0 || farthest) {
+        int middle = 0;
+        const int above = rise != 0 ? (rise > 0 ? 1 : -1) : StagesAbove(x, count, &middle) ? 1 : -1;
         for (int k = 1; k <= 3; ++k) {
             const int length = edge[k + 1] - edge[k];
             if (length >= 2 * kEdgeRoom)
@@ -581,10 +583,24 @@ MarkerSearch SearchMarkers(const qint32* raw, int count) {
     }
     const double noise = std::max(kQuantum, NoiseOf(raw, count));
     const std::vector<qint32> cleaned = WithoutExcursions(raw, count, noise);
+    // A transition found with a short stage: read once more with each short
+    // stage's level where it heads, and those markers when that reading
+    // finds the transition too.
+    const auto refined = [&](const std::vector<qint32>& signal, int half, const Bounceless* b) {
+        const auto& t = search.found->t;
+        if (std::min({t[1] - t[0], t[2] - t[1], t[3] - t[2]}) >= 2 * kEdgeRoom)
+            return;
+        bool again = false;
+        MarkerDecline why = MarkerDecline::None;
+        if (auto closer = FindThrough(raw, count, noise, signal, half, &again, &why, b, 0, true))
+            search.found = closer;
+    };
     bool misread = false;
     search.found = FindThrough(raw, count, noise, cleaned, kMedianHalf, &misread, &search.declined);
-    if (search.found)
+    if (search.found) {
+        refined(cleaned, kMedianHalf, nullptr);
         return search;
+    }
     // Whether a reading found steps that do not turn: a stage missed and
     // another read on a contact's ramp or bounce.
     bool unturned = misread && search.declined == MarkerDecline::NoBridging;
@@ -604,6 +620,7 @@ MarkerSearch SearchMarkers(const qint32* raw, int count) {
         search.found =
             FindThrough(raw, count, noise, filled, kMedianHalf, &wornMisread, &worn, &bounceless);
         if (search.found) {
+            refined(filled, kMedianHalf, &bounceless);
             search.declined = MarkerDecline::None;
             return search;
         }
@@ -623,6 +640,7 @@ MarkerSearch SearchMarkers(const qint32* raw, int count) {
         search.found =
             FindThrough(raw, count, noise, cleaned, kWideMedianHalf, &wideMisread, &wide);
         if (search.found) {
+            refined(cleaned, kWideMedianHalf, nullptr);
             search.declined = MarkerDecline::None;
             return search;
         }

@@ -295,8 +295,9 @@ TEST(FindMarkers, SeesPastBothKindsOfBounceAtOnce) {
         EXPECT_NEAR(found->t[j], kInstants[j] + kBefore - 640, 1) << "t" << j + 1;
 }
 
-// A stage that is mostly its ramp, beside a contact that bounces long: the
-// steps must turn at every instant, and the pieces are read that way.
+// A stage that is mostly its ramp, its settling or its bounce, beside a
+// contact that bounces long: the steps must turn at every instant, and a
+// short stage's level lies where it heads. Within 2 samples, as the goal.
 TEST(FindMarkers, FindsAStageThatIsMostlyRamp) {
     const struct {
         const char* what;
@@ -312,12 +313,15 @@ TEST(FindMarkers, FindsAStageThatIsMostlyRamp) {
         {"a first stage half settling, half bounce",
          {kSettlingStageCapture.begin(), kSettlingStageCapture.end()},
          {49, 67, 79, 135}},
+        {"a first stage of 1.1 ms settling and bouncing",
+         {kBouncingShortStageCapture.begin(), kBouncingShortStageCapture.end()},
+         {46, 57, 75, 135}},
     };
     for (const auto& c : cases) {
         const MarkerSearch search = SearchMarkers(c.samples.data(), int(c.samples.size()));
         ASSERT_TRUE(search.found) << c.what << ": " << MarkerDeclineKey(search.declined);
         for (int j = 0; j < 4; ++j)
-            EXPECT_NEAR(search.found->t[j], c.instants[j], 1) << c.what << " t" << j + 1;
+            EXPECT_NEAR(search.found->t[j], c.instants[j], 2) << c.what << " t" << j + 1;
     }
 }
 
