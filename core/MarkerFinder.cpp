@@ -332,14 +332,12 @@ std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noi
                 const int first = k - in - out + 1;
                 // A run back longer than a worn contact's: its return with a
                 // spike of bounce beside it, where the samples out before it
-                // show that the edge has come: they have arrived at the new
-                // level, or a ramp leads to them.
+                // show that the edge has come: the last of them has arrived
+                // at the new level, or a ramp leads to them.
                 bool joined = false;
                 if (in > kLongBounce && in <= kLongBounce + kBounceRun && out > 0 && first > lo) {
-                    bool arrived = true;
-                    for (int m = first; m < first + out; ++m)
-                        arrived =
-                            arrived && std::abs(raw[m] - b) <= kArrived * step + kStray * noise;
+                    const bool arrived =
+                        std::abs(raw[first + out - 1] - b) <= kArrived * step + kStray * noise;
                     joined = arrived ||
                              dir * (raw[first - 1] - a) > std::max(kMinStep, kSignificance * noise);
                 }

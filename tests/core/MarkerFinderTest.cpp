@@ -402,6 +402,7 @@ TEST(FindMarkers, HoldsThroughLongContactBounce) {
     const std::vector<Return> threeReturns = {{2, 2, 1.0}, {5, 3, 0.7}, {9, 1, 0.9}};
     const std::vector<Return> longReturns = {{1, 3, 1.0}, {5, 3, 0.6}, {10, 2, 0.8}};
     const std::vector<Return> joinedReturns = {{1, 3, 1.0}, {4, 2, 0.8}, {8, 1, 0.9}};
+    const std::vector<Return> joinedLater = {{2, 3, 1.0}, {5, 2, 0.8}, {9, 1, 0.9}};
     const auto bounce = [](const Shape& s, std::array<int, 4> truth,
                            const std::vector<Return>& returns) {
         return [s, truth, returns](int n) {
@@ -432,6 +433,11 @@ TEST(FindMarkers, HoldsThroughLongContactBounce) {
          {500, 515, 560, 620}},
         // A return of three samples with a spike of bounce right after it.
         {"steps, a return joined by a spike", {}, joinedReturns, {500, 600, 640, 720}},
+        // The edge's first sample at halfway, its second arrived.
+        {"0.2 ms ramps, a return joined by a spike",
+         {.ramp = 2},
+         joinedLater,
+         {500, 600, 640, 720}},
     };
     for (const Case& c : cases) {
         Shape s = c.shape;
