@@ -21,7 +21,7 @@ std::vector<qint32> Extremes(const std::vector<qint32>& x, int before, int after
     const int n = int(x.size());
     std::vector<qint32> out(x.size());
     for (int i = 0; i < n; ++i) {
-        qint32 v = x[size_t(i)];
+        qint32 v = x[i];
         for (int j = std::max(0, i - before); j <= std::min(n - 1, i + after); ++j)
             v = largest ? std::max(v, x[size_t(j)]) : std::min(v, x[size_t(j)]);
         out[size_t(i)] = v;
@@ -154,6 +154,29 @@ Bounceless BouncelessOf(const qint32* raw, int count) {
     return {open(close(x)), close(open(x))};
 }
 
+// Whether the stages lie above the steady levels (their farthest sample
+// from them does), and where the middle of the transition is.
+bool StagesAbove(const qint32* x, int count, int* middle) {
+    const int edge = std::min(kBlock, count / 4);
+    const double first = MedianOf(x, 0, edge), last = MedianOf(x, count - edge, count);
+    const double top = std::max(first, last), bottom = std::min(first, last);
+    double above = 0, below = 0;
+    for (int i = 0; i < count; ++i) {
+        above = std::max(above, x[i] - top);
+        below = std::max(below, bottom - x[i]);
+    }
+    const bool up = above >= below; // the stages lie above the steady levels
+    const double bar = up ? top + above / 2 : bottom - below / 2;
+    int from = -1, to = -1;
+    for (int i = 0; i < count; ++i)
+        if (up ? x[i] >= bar : x[i] <= bar) {
+            from = from < 0 ? i : from;
+            to = i;
+        }
+    *middle = (from + to) / 2;
+    return up;
+}
+
 // The samples with the bounce of both contacts filled in: the first contact
 // moves the level away from the steady one, and its bounce returns toward
 // it; the last contact moves it back, and its bounce returns away. Which way
@@ -162,24 +185,8 @@ Bounceless BouncelessOf(const qint32* raw, int count) {
 std::vector<qint32> ContactsFilled(const Bounceless& bounceless, const std::vector<qint32>& cleaned,
                                    int count) {
     const std::vector<qint32> x = Despiked(cleaned.data(), count, kMedianHalf);
-    const int edge = std::min(kBlock, count / 4);
-    const double first = MedianOf(x.data(), 0, edge),
-                 last = MedianOf(x.data(), count - edge, count);
-    const double top = std::max(first, last), bottom = std::min(first, last);
-    double above = 0, below = 0;
-    for (int i = 0; i < count; ++i) {
-        above = std::max(above, x[size_t(i)] - top);
-        below = std::max(below, bottom - x[size_t(i)]);
-    }
-    const bool up = above >= below; // the stages lie above the steady levels
-    const double bar = up ? top + above / 2 : bottom - below / 2;
-    int from = -1, to = -1;
-    for (int i = 0; i < count; ++i)
-        if (up ? x[size_t(i)] >= bar : x[size_t(i)] <= bar) {
-            from = from < 0 ? i : from;
-            to = i;
-        }
-    const int middle = (from + to) / 2;
+    int middle = 0;
+    const bool up = StagesAbove(x.data(), count, &middle);
     std::vector<qint32> out(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         // Away from the steady level at the first contact, toward it at the last.

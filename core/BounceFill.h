@@ -20,6 +20,10 @@ struct Bounceless {
 };
 Bounceless BouncelessOf(const qint32* raw, int count);
 
+// Whether the stages of a transition in the running median `x` lie above
+// the steady levels; the middle of the transition into `middle`.
+bool StagesAbove(const qint32* x, int count, int* middle);
+
 // The samples with each contact's bounce filled in its own way: away from
 // the steady level at the first contact, toward it at the last.
 std::vector<qint32> ContactsFilled(const Bounceless& bounceless, const std::vector<qint32>& cleaned,

@@ -95,7 +95,8 @@ struct Sums {
 // for one point less is tried first, and what cannot beat the best so far
 // is passed over unpriced, by bounds that hold bit for bit.
 template <bool lines>
-std::array<int, 4> FivePieces(const Sums& sums, int n, int shortest, int ramp) {
+std::array<int, 4> FivePieces(const Sums& sums, int n, int shortest, int ramp,
+                              const std::vector<signed char>* turns = nullptr, int rise = 0) {
     constexpr double kInf = std::numeric_limits<double>::infinity();
     // cost[k][j]: pieces 0..k over points 0..j-1; from[k][j]: where piece k starts.
     std::array<std::vector<double>, 5> cost;
@@ -117,6 +118,14 @@ std::array<int, 4> FivePieces(const Sums& sums, int n, int shortest, int ramp) {
     for (int k = 1; k < 5; ++k) {
         const bool last = k == 4;
         const int length = last ? 1 : shortest;
+        // Piece k may not start where the level clearly moves against the
+        // way its step goes: up, down, up, down (or the other way round);
+        // when strict, only where it clearly moves that way.
+        const int way = k % 2 ? (rise > 0) - (rise < 0) : (rise < 0) - (rise > 0);
+        const bool strict = std::abs(rise) > 1;
+        const auto barred = [&](int i) {
+            return turns && (strict ? (*turns)[size_t(i)] != way : (*turns)[size_t(i)] == -way);
+        };
         const std::vector<double>& before = cost[k - 1];
         leastFrom[size_t(n) + 1] = kInf;
         for (int i = n; i >= 0; --i)
@@ -128,6 +137,8 @@ std::array<int, 4> FivePieces(const Sums& sums, int n, int shortest, int ramp) {
             const int lastStart = j - length;
             const auto price = [&](int i) {
                 const int t = trim(i, j);
+                if (barred(i))
+                    return kInf;
                 return before[size_t(i)] + (last && lines ? sums.Line(i + t, j)
                                             : last        ? sums.Level(i + t, j)
                                                           : sums.Level(i + t, j - t));
@@ -182,7 +193,7 @@ std::array<int, 4> FivePieces(const Sums& sums, int n, int shortest, int ramp) {
                     sums.Levels(first + ramp, end - first - 1, to, v);
                     v[end - 1 - first] = shortestError;
                     for (int i = first; i < end; ++i)
-                        v[i - first] += before[size_t(i)];
+                        v[i - first] = barred(i) ? kInf : v[i - first] + before[size_t(i)];
                 } else {
                     for (int i = first; i < end; ++i)
                         v[i - first] = price(i);
@@ -230,7 +241,7 @@ std::array<int, 4> CoarsePieces(const qint32* x, int count) {
 }
 
 // Fine: pairs of samples of [from, to), where the transition is.
-std::array<int, 4> FinePieces(const qint32* x, int from, int to) {
+std::array<int, 4> FinePieces(const qint32* x, int from, int to, int rise, double noise) {
     const int points = (to - from + kFineBlock - 1) / kFineBlock;
     const size_t n = size_t(points);
     std::vector<double> y(n), w(n), c(n);
@@ -243,8 +254,26 @@ std::array<int, 4> FinePieces(const qint32* x, int from, int to) {
         w[size_t(k)] = end - first;
         c[size_t(k)] = k;
     }
-    std::array<int, 4> starts = FivePieces<false>(
-        Sums(y, w, c), points, (kMinStage + kFineBlock - 1) / kFineBlock, kRampRoom / kFineBlock);
+    // Which way the level clearly moves at each point: the mean of the few
+    // samples from it against that of as many before it.
+    std::vector<signed char> turns;
+    if (rise != 0) {
+        constexpr int reach = kRampRoom / kFineBlock;
+        turns.assign(n, 0);
+        const double clear = std::max(kMinStep, kSignificance * noise);
+        for (int k = reach; k + reach <= points; ++k) {
+            double before = 0, after = 0;
+            for (int m = 0; m < reach; ++m) {
+                before += y[size_t(k - 1 - m)];
+                after += y[size_t(k + m)];
+            }
+            const double move = (after - before) / reach;
+            turns[size_t(k)] = move > clear ? 1 : move < -clear ? -1 : 0;
+        }
+    }
+    std::array<int, 4> starts =
+        FivePieces<false>(Sums(y, w, c), points, (kMinStage + kFineBlock - 1) / kFineBlock,
+                          kRampRoom / kFineBlock, rise != 0 ? &turns : nullptr, rise);
     for (int& b : starts)
         b = from + b * kFineBlock;
     return starts;

@@ -182,10 +182,12 @@ bool EdgesHold(const qint32* raw, int count, const FoundMarkers& found) {
 // `misread` tells when it found none because the pieces read a stage where
 // there is none or missed one (stage lengths, a step between the markers,
 // steps that do not turn), as bounce that outlasts the median does.
+// `turning` (1, 2) has the fine pieces' steps turn, as FinePieces' `rise`;
+// `farthest` reads a short stage's level where it heads.
 std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noise,
                                         const std::vector<qint32>& cleaned, int half, bool* misread,
-                                        MarkerDecline* why,
-                                        const Bounceless* bounceless = nullptr) {
+                                        MarkerDecline* why, const Bounceless* bounceless = nullptr,
+                                        int turning = 0, bool farthest = false) {
     const std::vector<qint32> smooth = Despiked(cleaned.data(), count, half);
     const qint32* x = smooth.data();
     // The steps from and to the steady levels are the largest: the coarse
@@ -213,8 +215,13 @@ std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noi
         *why = MarkerDecline::StageTooLong;
         return std::nullopt;
     }
-    const std::array<int, 4> fine =
-        FinePieces(x, std::max(0, coarse[0] - kFineRoom), std::min(count, coarse[3] + kFineRoom));
+    int rise = 0;
+    if (turning) {
+        int middle = 0;
+        rise = StagesAbove(x, count, &middle) ? turning : -turning;
+    }
+    const std::array<int, 4> fine = FinePieces(x, std::max(0, coarse[0] - kFineRoom),
+                                               std::min(count, coarse[3] + kFineRoom), rise, noise);
     std::array<int, 6> edge{}; // first samples of the pieces, 0-based, and the end
     for (int k = 0; k < 4; ++k)
         edge[k + 1] = fine[k];
@@ -230,6 +237,25 @@ std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noi
         const int margin = std::min(kEdgeRoom / 2, (edge[k + 1] - edge[k]) / 4);
         const int from = edge[k] + margin, to = edge[k + 1] - margin;
         found.levels[k] = from < to ? MedianOf(x, from, to) : MedianOf(x, edge[k], edge[k + 1]);
+    }
+    // A short stage can be mostly the ramp or the settling of its edge and
+    // the bounce of its contact: its median falls short of where it is
+    // heading. Where the steps are read as turning, or `farthest` asks, its
+    // level is the farthest its later half reaches, away from the steady
+    // levels for a resistor stage, toward them for the bridging one.
+    if (rise != 0 || farthest) {
+        int middle = 0;
+        const int above = rise != 0 ? (rise > 0 ? 1 : -1) : StagesAbove(x, count, &middle) ? 1 : -1;
+        for (int k = 1; k <= 3; ++k) {
+            const int length = edge[k + 1] - edge[k];
+            if (length >= 2 * kEdgeRoom)
+                continue;
+            const int way = k == 2 ? -above : above;
+            double farthest = found.levels[k];
+            for (int i = edge[k] + length / 2; i < edge[k + 1]; ++i)
+                farthest = way * (x[i] - farthest) > 0 ? x[i] : farthest;
+            found.levels[k] = farthest;
+        }
     }
     const int newStart = edge[4] + kEdgeRoom < count - 1 ? edge[4] + kEdgeRoom : edge[4];
     const Line newTap = LineOf(x, newStart, count);
@@ -289,6 +315,46 @@ std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noi
             return i + group <= hi && group <= kLongBounce &&
                    (!near || std::abs(raw[i + group] - a) <= kStray * noise);
         };
+        // Back over the bounce of the first or the last contact: an earlier
+        // sample past halfway, the level before it holding for longer than
+        // a bounce, with nothing between but runs back of a bounce's
+        // length, a few, within kEdgeRoom. The contact first closed there.
+        // (At the bridging edges such a run back is the stage before still
+        // holding after a stray of chatter.)
+        const auto backOverBounce = [&](int split) {
+            for (int k = split - 1, returns = 0;
+                 (e == 0 || e == 3) && k >= lo && returns < kLongBounces; ++returns) {
+                int in = 0, out = 0;
+                while (k - in >= lo && !past(k - in))
+                    ++in;
+                while (k - in - out >= lo && past(k - in - out))
+                    ++out;
+                const int first = k - in - out + 1;
+                // A run back longer than a worn contact's: its return with a
+                // spike of bounce beside it, where the samples out before it
+                // show that the edge has come: the last of them has arrived
+                // at the new level, or a ramp leads to them.
+                bool joined = false;
+                if (in > kLongBounce && in <= kLongBounce + kBounceRun && out > 0 && first > lo) {
+                    const bool arrived =
+                        std::abs(raw[first + out - 1] - b) <= kArrived * step + kStray * noise;
+                    joined = arrived ||
+                             dir * (raw[first - 1] - a) > std::max(kMinStep, kSignificance * noise);
+                }
+                if (in == 0 || (in > kLongBounce && !joined) || out == 0 ||
+                    split - first >= kEdgeRoom)
+                    break;
+                int hold = 0;
+                while (first - 1 - hold >= lo && hold <= kLongBounce && !past(first - 1 - hold))
+                    ++hold;
+                if (hold > kLongBounce) {
+                    split = first;
+                    break;
+                }
+                k = first - 1;
+            }
+            return split;
+        };
         int split = -1;
         if (bounceless) {
             // The first sample past halfway where the level, its bounce
@@ -305,6 +371,7 @@ std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noi
                 *why = MarkerDecline::Unplaced;
                 return std::nullopt;
             }
+            split = backOverBounce(split);
             found.t[e] = split + 1;
             previous = split;
             continue;
@@ -377,32 +444,7 @@ std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noi
         if (const int fitted = FittedSplit(raw, lo, hi, split, a, b, noise, kEdgeRoom);
             !firstContactBounce(fitted))
             split = fitted;
-        // Back over the bounce of the first or the last contact: an earlier
-        // sample past halfway, the level before it holding for longer than
-        // a bounce, with nothing between but runs back of a bounce's
-        // length, a few, within kEdgeRoom. The contact first closed there.
-        // (At the bridging edges such a run back is the stage before still
-        // holding after a stray of chatter.)
-        const bool contact = e == 0 || e == 3;
-        for (int k = split - 1, returns = 0; contact && k >= lo && returns < kLongBounces;
-             ++returns) {
-            int in = 0, out = 0;
-            while (k - in >= lo && !past(k - in))
-                ++in;
-            while (k - in - out >= lo && past(k - in - out))
-                ++out;
-            const int first = k - in - out + 1;
-            if (in == 0 || in > kLongBounce || out == 0 || split - first >= kEdgeRoom)
-                break;
-            int hold = 0;
-            while (first - 1 - hold >= lo && hold <= kLongBounce && !past(first - 1 - hold))
-                ++hold;
-            if (hold > kLongBounce) {
-                split = first;
-                break;
-            }
-            k = first - 1;
-        }
+        split = backOverBounce(split);
         found.t[e] = split + 1; // 1-based sample index
         previous = split;
     }
@@ -539,10 +581,27 @@ MarkerSearch SearchMarkers(const qint32* raw, int count) {
     }
     const double noise = std::max(kQuantum, NoiseOf(raw, count));
     const std::vector<qint32> cleaned = WithoutExcursions(raw, count, noise);
+    // A transition found with a short stage: read once more with each short
+    // stage's level where it heads, and those markers when that reading
+    // finds the transition too.
+    const auto refined = [&](const std::vector<qint32>& signal, int half, const Bounceless* b) {
+        const auto& t = search.found->t;
+        if (std::min({t[1] - t[0], t[2] - t[1], t[3] - t[2]}) >= 2 * kEdgeRoom)
+            return;
+        bool again = false;
+        MarkerDecline why = MarkerDecline::None;
+        if (auto closer = FindThrough(raw, count, noise, signal, half, &again, &why, b, 0, true))
+            search.found = closer;
+    };
     bool misread = false;
     search.found = FindThrough(raw, count, noise, cleaned, kMedianHalf, &misread, &search.declined);
-    if (search.found)
+    if (search.found) {
+        refined(cleaned, kMedianHalf, nullptr);
         return search;
+    }
+    // Whether a reading found steps that do not turn: a stage missed and
+    // another read on a contact's ramp or bounce.
+    bool unturned = misread && search.declined == MarkerDecline::NoBridging;
     // Contacts that bounce longer or more often than the median hides: the
     // pieces and the instants read with the bounce filled in. Only where
     // something bounces do the two fillings part: on a ramp, a decay, a
@@ -551,29 +610,55 @@ MarkerSearch SearchMarkers(const qint32* raw, int count) {
     bool parted = false;
     for (size_t i = 0; i < bounceless.rising.size() && !parted; ++i)
         parted = std::abs(bounceless.rising[i] - bounceless.falling[i]) > kSignificance * noise;
+    std::vector<qint32> filled;
     if (parted) {
-        const std::vector<qint32> filled = ContactsFilled(bounceless, cleaned, count);
+        filled = ContactsFilled(bounceless, cleaned, count);
         MarkerDecline worn = MarkerDecline::None;
         bool wornMisread = false;
         search.found =
             FindThrough(raw, count, noise, filled, kMedianHalf, &wornMisread, &worn, &bounceless);
+        if (search.found) {
+            refined(filled, kMedianHalf, &bounceless);
+            search.declined = MarkerDecline::None;
+            return search;
+        }
         // Declined twice: the first reading's reason, unless the second read
         // the levels through the bounce and still could not place its edges
-        // or their stages.
-        if (search.found || worn == MarkerDecline::Unplaced || wornMisread)
-            search.declined = search.found ? worn : MarkerDecline::Unplaced;
-        if (search.found)
-            return search;
+        // or their stages: then the rule that failed there.
+        if (worn == MarkerDecline::Unplaced || wornMisread)
+            search.declined = worn;
+        unturned = unturned || (wornMisread && worn == MarkerDecline::NoBridging);
     }
     // Both kinds of bounce after one contact together can outlast the
     // median of 9 and read as a short stage beside a stage missed; a wider
     // median, which still keeps every stage of 1 ms, sees past them.
-    if (!misread)
-        return search;
-    MarkerDecline wide = MarkerDecline::None;
-    search.found = FindThrough(raw, count, noise, cleaned, kWideMedianHalf, &misread, &wide);
-    if (search.found)
-        search.declined = MarkerDecline::None;
+    if (misread) {
+        MarkerDecline wide = MarkerDecline::None;
+        bool wideMisread = false;
+        search.found =
+            FindThrough(raw, count, noise, cleaned, kWideMedianHalf, &wideMisread, &wide);
+        if (search.found) {
+            refined(cleaned, kWideMedianHalf, nullptr);
+            search.declined = MarkerDecline::None;
+            return search;
+        }
+        unturned = unturned || (wideMisread && wide == MarkerDecline::NoBridging);
+    }
+    // A short stage that is mostly its contact's ramp and bounce can lose
+    // its piece to a long bounce or settling elsewhere, and the steps then
+    // do not turn: the fine pieces once more, each starting only where the
+    // level does not clearly move against its step; then only where it
+    // clearly moves its step's way (a bounce filled in moves neither way).
+    // The reason stays that of the readings before when these find none.
+    for (int turning = 1; unturned && turning <= 2 && !search.found; ++turning) {
+        MarkerDecline turned = MarkerDecline::None;
+        bool turnedMisread = false;
+        search.found =
+            FindThrough(raw, count, noise, parted ? filled : cleaned, kMedianHalf, &turnedMisread,
+                        &turned, parted ? &bounceless : nullptr, turning);
+        if (search.found)
+            search.declined = MarkerDecline::None;
+    }
     return search;
 }
 

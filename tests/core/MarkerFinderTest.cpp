@@ -1,6 +1,7 @@
 #include "MarkerFinder.h"
 #include "Analysis.h"
 #include "BothBouncesCapture.h"
+#include "ShortStageCaptures.h"
 
 #include <cmath>
 #include <functional>
@@ -294,6 +295,36 @@ TEST(FindMarkers, SeesPastBothKindsOfBounceAtOnce) {
         EXPECT_NEAR(found->t[j], kInstants[j] + kBefore - 640, 1) << "t" << j + 1;
 }
 
+// A stage that is mostly its ramp, its settling or its bounce, beside a
+// contact that bounces long: the steps must turn at every instant, and a
+// short stage's level lies where it heads. Within 2 samples, as the goal.
+TEST(FindMarkers, FindsAStageThatIsMostlyRamp) {
+    const struct {
+        const char* what;
+        std::vector<qint32> samples;
+        std::array<int, 4> instants;
+    } cases[] = {
+        {"a bridging stage a third ramp",
+         {kShortRampStageCapture.begin(), kShortRampStageCapture.end()},
+         {55, 152, 181, 242}},
+        {"a first contact falling back for six samples",
+         {kLongFallBackCapture.begin(), kLongFallBackCapture.end()},
+         {53, 159, 173, 195}},
+        {"a first stage half settling, half bounce",
+         {kSettlingStageCapture.begin(), kSettlingStageCapture.end()},
+         {49, 67, 79, 135}},
+        {"a first stage of 1.1 ms settling and bouncing",
+         {kBouncingShortStageCapture.begin(), kBouncingShortStageCapture.end()},
+         {46, 57, 75, 135}},
+    };
+    for (const auto& c : cases) {
+        const MarkerSearch search = SearchMarkers(c.samples.data(), int(c.samples.size()));
+        ASSERT_TRUE(search.found) << c.what << ": " << MarkerDeclineKey(search.declined);
+        for (int j = 0; j < 4; ++j)
+            EXPECT_NEAR(search.found->t[j], c.instants[j], 2) << c.what << " t" << j + 1;
+    }
+}
+
 // Shapes that hold no tap change are never reported as one, however large.
 TEST(FindMarkers, RampsDecaysAndWavesAreNoTransition) {
     std::mt19937 random(5);
@@ -370,6 +401,8 @@ TEST(FindMarkers, HoldsThroughLongContactBounce) {
     };
     const std::vector<Return> threeReturns = {{2, 2, 1.0}, {5, 3, 0.7}, {9, 1, 0.9}};
     const std::vector<Return> longReturns = {{1, 3, 1.0}, {5, 3, 0.6}, {10, 2, 0.8}};
+    const std::vector<Return> joinedReturns = {{1, 3, 1.0}, {4, 2, 0.8}, {8, 1, 0.9}};
+    const std::vector<Return> joinedLater = {{2, 3, 1.0}, {5, 2, 0.8}, {9, 1, 0.9}};
     const auto bounce = [](const Shape& s, std::array<int, 4> truth,
                            const std::vector<Return>& returns) {
         return [s, truth, returns](int n) {
@@ -398,6 +431,13 @@ TEST(FindMarkers, HoldsThroughLongContactBounce) {
          {.edges = {500, 515, 560, 620}},
          threeReturns,
          {500, 515, 560, 620}},
+        // A return of three samples with a spike of bounce right after it.
+        {"steps, a return joined by a spike", {}, joinedReturns, {500, 600, 640, 720}},
+        // The edge's first sample at halfway, its second arrived.
+        {"0.2 ms ramps, a return joined by a spike",
+         {.ramp = 2},
+         joinedLater,
+         {500, 600, 640, 720}},
     };
     for (const Case& c : cases) {
         Shape s = c.shape;
@@ -471,6 +511,17 @@ TEST(FindMarkers, SaysWhyItFoundNone) {
          MarkerDecline::StepsTooSmall},
         {"a staircase up, then back", kSampleCount,
          [](int n) {
+             return n < 900 ? 300.0 : n < 960 ? 500 : n < 1000 ? 700 : n < 1080 ? 900 : 300;
+         },
+         MarkerDecline::NoBridging},
+        // Read through its bounce it is still a staircase: the steps do not
+        // turn, whatever the bounce.
+        {"a staircase up, then back, its contacts bouncing", kSampleCount,
+         [](int n) {
+             for (const int edge : {900, 1080})
+                 for (const int after : {2, 3, 6, 7, 8})
+                     if (n == edge + after)
+                         return edge == 900 ? 300.0 : 900.0;
              return n < 900 ? 300.0 : n < 960 ? 500 : n < 1000 ? 700 : n < 1080 ? 900 : 300;
          },
          MarkerDecline::NoBridging},
