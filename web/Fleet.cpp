@@ -47,11 +47,11 @@ QString Fleet::KeyOf(const QString& device, const QString& place) {
 }
 
 Fleet::Fleet(Archive& archive, JudgeProfile profile, int refreshMs)
-    : archive_(archive), profile_(std::move(profile)), refreshMs_(refreshMs) {}
+    : archive_(&archive), profile_(std::move(profile)), refreshMs_(refreshMs) {}
 
 bool Fleet::Fail() {
     failed_ = true;
-    error_ = archive_.Error();
+    error_ = archive_->Error();
     return false;
 }
 
@@ -60,8 +60,8 @@ bool Fleet::Refresh(bool force) {
         return true;
     ArchiveFilter all;
     all.sort = ArchiveFilter::Sort::Time;
-    QList<ArchivedTest> tests = archive_.List(all);
-    if (archive_.LastFailure() != Archive::Failure::None)
+    QList<ArchivedTest> tests = archive_->List(all);
+    if (archive_->LastFailure() != Archive::Failure::None)
         return Fail();
     failed_ = false;
     error_.clear();
@@ -122,7 +122,7 @@ std::optional<JudgedTest> Fleet::JudgeOne(const ArchivedTest& t) {
     const QString key = CacheKey(t);
     if (const auto it = judged_.find(key); it != judged_.end())
         return *it;
-    const auto bytes = archive_.Bytes(t.id);
+    const auto bytes = archive_->Bytes(t.id);
     auto record = std::make_shared<TestRecord>();
     if (!bytes || !DecodeTestFile(*bytes, *record))
         return std::nullopt;
@@ -137,7 +137,7 @@ std::optional<JudgedTest> Fleet::Judged(const QString& id) {
     // Newer than the list: read its row alone.
     ArchiveFilter one;
     one.ids = {id};
-    const QList<ArchivedTest> rows = archive_.List(one);
+    const QList<ArchivedTest> rows = archive_->List(one);
     if (rows.isEmpty())
         return std::nullopt;
     return JudgeOne(rows.front());
@@ -149,7 +149,7 @@ QList<JudgedTest> Fleet::Baselines(const Group& group, bool* ok) {
     for (int i : group.tests)
         if (tests_[i].baseline) {
             auto judged = JudgeOne(tests_[i]);
-            if (!judged && archive_.LastFailure() != Archive::Failure::None) {
+            if (!judged && archive_->LastFailure() != Archive::Failure::None) {
                 *ok = false;
                 return {};
             }
@@ -173,7 +173,7 @@ std::optional<QList<FleetCampaign>> Fleet::Campaigns(const Group& group, bool la
         for (int i : it->second) {
             auto one = JudgeOne(tests_[i]);
             if (!one) {
-                if (archive_.LastFailure() != Archive::Failure::None)
+                if (archive_->LastFailure() != Archive::Failure::None)
                     return std::nullopt;
                 continue; // not held whole: left out, as a campaign's reader does
             }

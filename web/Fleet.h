@@ -61,6 +61,8 @@ class Fleet {
 public:
     // `refreshMs`: how old the list of tests may be before it is read again.
     Fleet(Archive& archive, JudgeProfile profile, int refreshMs = 10000);
+    // Another connection to the same archive, after the last was lost.
+    void Use(Archive& archive) { archive_ = &archive; }
 
     // Reads the list again when it is older than allowed (or `force`);
     // false when the archive could not be read (Error() says why).
@@ -89,7 +91,7 @@ private:
     std::optional<QList<FleetCampaign>> Campaigns(const Group& group, bool lastOnly);
     QList<JudgedTest> Baselines(const Group& group, bool* ok);
 
-    Archive& archive_;
+    Archive* archive_;
     JudgeProfile profile_;
     int refreshMs_;
     QElapsedTimer age_;

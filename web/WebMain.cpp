@@ -172,14 +172,15 @@ int RunWeb(const QStringList& args) {
         }
     }
     Archive::Failure failure = Archive::Failure::None;
-    const auto archive = Archive::Open(*location, &why, &failure, {ArchiveAccess::Read, 10000});
+    const ArchiveOptions access{ArchiveAccess::Read, 10000};
+    auto archive = Archive::Open(*location, &why, &failure, access);
     if (!archive) {
         Say(QStringLiteral("oltc-web: %1: %2\n").arg(archivePath, why));
         return 1;
     }
     WebOptions options;
     options.refreshMs = refresh * 1000;
-    WebServer server(*archive, *users, profile, options);
+    WebServer server(std::move(archive), *location, access, *users, profile, options);
     const quint16 bound = server.Listen(address, quint16(port), tls, &why);
     if (!bound) {
         Say(QStringLiteral("oltc-web: cannot listen on %1: %2\n").arg(listen, why));

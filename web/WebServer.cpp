@@ -154,10 +154,26 @@ QByteArray JsonBytes(const QJsonValue& v) {
 
 } // namespace
 
-WebServer::WebServer(Archive& archive, Users users, JudgeProfile profile, WebOptions options,
+WebServer::WebServer(std::unique_ptr<Archive> archive, ArchiveLocation location,
+                     ArchiveOptions access, Users users, JudgeProfile profile, WebOptions options,
                      QObject* parent)
-    : QAbstractHttpServer(parent), archive_(archive), users_(std::move(users)),
-      fleet_(archive, std::move(profile), options.refreshMs), options_(options) {}
+    : QAbstractHttpServer(parent), archive_(std::move(archive)), location_(std::move(location)),
+      access_(access), users_(std::move(users)),
+      fleet_(*archive_, std::move(profile), options.refreshMs), options_(options) {}
+
+bool WebServer::Reachable() {
+    if (archive_->LastFailure() != Archive::Failure::Server)
+        return true;
+    // The connection is gone: a new one, or the reason there is none.
+    Archive::Failure failure = Archive::Failure::None;
+    auto again = Archive::Open(location_, &lost_, &failure, access_);
+    if (!again)
+        return false;
+    lost_.clear();
+    archive_ = std::move(again);
+    fleet_.Use(*archive_);
+    return true;
+}
 
 WebServer::~WebServer() = default;
 
@@ -322,7 +338,9 @@ WebServer::Reply WebServer::Login(const QHttpServerRequest& request, Lang lang, 
 }
 
 WebServer::Reply WebServer::Unreachable(Lang lang, const QString& user, bool json) {
-    const QString reason = archive_.Error().isEmpty() ? fleet_.Error() : archive_.Error();
+    const QString reason = !lost_.isEmpty()            ? lost_
+                           : Store().Error().isEmpty() ? fleet_.Error()
+                                                       : Store().Error();
     if (json)
         return Reply{
             503,
@@ -377,6 +395,8 @@ WebServer::Reply WebServer::Dispatch(const QHttpServerRequest& request, const QS
     }
     if (request.method() != QHttpServerRequest::Method::Get)
         return Reply{405, "text/plain; charset=utf-8", "method not allowed\n", {}};
+    if (!Reachable())
+        return Unreachable(lang, user, api);
     if (path == u"/" || path == u"/api/fleet") {
         if (!fleet_.Refresh())
             return Unreachable(lang, user, api);
@@ -404,8 +424,8 @@ WebServer::Reply WebServer::Dispatch(const QHttpServerRequest& request, const QS
     if (const auto m = testPath.match(path); m.hasMatch()) {
         QString id = m.captured(2);
         if (id.size() < 64) {
-            const QStringList ids = archive_.Resolve(id);
-            if (archive_.LastFailure() != Archive::Failure::None)
+            const QStringList ids = Store().Resolve(id);
+            if (Store().LastFailure() != Archive::Failure::None)
                 return Unreachable(lang, user, api);
             if (ids.size() != 1)
                 return notFound();
@@ -420,8 +440,8 @@ WebServer::Reply WebServer::Dispatch(const QHttpServerRequest& request, const QS
 WebServer::Reply WebServer::TestPart(const QString& id, const QString& part, Lang lang,
                                      const QString& user, bool overlay) {
     const bool json = part == u"test.json";
-    const auto gone = [&] { return archive_.LastFailure() != Archive::Failure::None; };
-    const auto bytes = archive_.Bytes(id);
+    const auto gone = [&] { return Store().LastFailure() != Archive::Failure::None; };
+    const auto bytes = Store().Bytes(id);
     if (gone())
         return Unreachable(lang, user, json);
     TestView view;
@@ -442,7 +462,7 @@ WebServer::Reply WebServer::TestPart(const QString& id, const QString& part, Lan
     if (!view.meta) {
         ArchiveFilter one;
         one.ids = {id};
-        const auto rows = archive_.List(one);
+        const auto rows = Store().List(one);
         if (gone())
             return Unreachable(lang, user, json);
         if (!rows.isEmpty())
@@ -503,12 +523,12 @@ WebServer::Reply WebServer::TestPart(const QString& id, const QString& part, Lan
     }
     if (overlay && view.meta) {
         // The baseline of the same tap step of this tap changer.
-        const auto baselines = archive_.List(BaselinesFilter(view.meta->device, view.meta->place));
+        const auto baselines = Store().List(BaselinesFilter(view.meta->device, view.meta->place));
         if (gone())
             return Unreachable(lang, user, json);
         for (const ArchivedTest& b : baselines)
             if (b.step == view.meta->step && b.id != id) {
-                const auto baseBytes = archive_.Bytes(b.id);
+                const auto baseBytes = Store().Bytes(b.id);
                 const auto baseJudged = fleet_.Judged(b.id);
                 TestRecord record;
                 if (baseBytes && baseJudged && DecodeTestFile(*baseBytes, record)) {

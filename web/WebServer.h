@@ -28,7 +28,10 @@ struct WebOptions {
 class WebServer : public QAbstractHttpServer {
     Q_OBJECT
 public:
-    WebServer(Archive& archive, Users users, JudgeProfile profile, WebOptions options = {},
+    // Serves `archive`, opened read-only at `location`, which it opens again
+    // when the server behind it went away.
+    WebServer(std::unique_ptr<Archive> archive, ArchiveLocation location, ArchiveOptions access,
+              Users users, JudgeProfile profile, WebOptions options = {},
               QObject* parent = nullptr);
     ~WebServer() override;
 
@@ -61,7 +64,15 @@ private:
     int FailureDelay(const QString& who);
     bool Secure() const { return secure_; }
 
-    Archive& archive_;
+    // The archive, opened again after the server went away; false when it
+    // cannot be reached now.
+    bool Reachable();
+    Archive& Store() { return *archive_; }
+
+    std::unique_ptr<Archive> archive_;
+    ArchiveLocation location_;
+    ArchiveOptions access_;
+    QString lost_; // why the archive could not be opened again
     Users users_;
     Fleet fleet_;
     WebOptions options_;

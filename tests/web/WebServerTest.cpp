@@ -1,0 +1,329 @@
+#include "Archive.h"
+#include "Fleet.h"
+#include "PgServer.h"
+#include "SampleTests.h"
+#include "TestBody.h"
+#include "Users.h"
+#include "WebClient.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A test file's place holds 20 bytes; the device and the remark more.
+const QString kCrafted = QStringLiteral("<script>alert(1)</script>");
+const QString kCraftedPlace = QStringLiteral("<b>x</b>'\"&lt;");
+const QString kCraftedRemark = QStringLiteral("\"><img src=x onerror=alert(2)>");
+const QByteArray kPassword = "correct horse 电池";
+
+QByteArray Sha(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
+}
+
+// Two tap changers over two years, ten taps each; the first year's tests
+// of the first are its baselines. One place is a script, one device an attribute.
+struct Fixture {
+    QStringList ids;
+    QString firstFile; // a test file the command line can show
+    bool Fill(Archive& archive, const QString& folder) {
+        int seed = 1;
+        for (const QString& place : {kCraftedPlace, QStringLiteral("北郊站")})
+            for (const QString& day : {QStringLiteral("2025-05-04"), QStringLiteral("2026-05-04")})
+                for (int step = 1; step <= 10; ++step) {
+                    const QByteArray bytes = SampleTestBytes(
+                        seed++, place, QStringLiteral("王工"), step,
+                        day + QStringLiteral(" 10:%1:00").arg(step, 2, 10, QChar(u'0')));
+                    const auto added =
+                        archive.Add(bytes, TestSource::File, QStringLiteral("t.cty"));
+                    if (added.outcome != AddOutcome::Added)
+                        return false;
+                    ids << added.id;
+                    if (firstFile.isEmpty()) {
+                        firstFile = folder + QStringLiteral("/first.cty");
+                        QFile f(firstFile);
+                        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+                            return false;
+                    }
+                    if (place == kCraftedPlace &&
+                        !archive.Annotate(added.id, {kCrafted, {}, kCraftedRemark}))
+                        return false;
+                    if (place == kCraftedPlace && day.startsWith(QStringLiteral("2025")) &&
+                        !archive.SetBaseline(added.id, true))
+                        return false;
+                }
+        return true;
+    }
+};
+
+class WebServerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = new QTemporaryDir;
+        archivePath_ = dir_->filePath("archive.sqlite");
+        usersPath_ = dir_->filePath("users");
+        QString why;
+        {
+            auto archive = Archive::Open(*ParseArchiveLocation(archivePath_), &why);
+            ASSERT_TRUE(archive) << why.toStdString();
+            fixture_ = new Fixture;
+            ASSERT_TRUE(fixture_->Fill(*archive, dir_->path()));
+        }
+        ASSERT_TRUE(Users::Put(usersPath_, "anna", kPassword, &why)) << why.toStdString();
+        before_ = Sha(archivePath_);
+        web_ = new WebProcess({"--archive", archivePath_, "--users", usersPath_});
+        ASSERT_FALSE(web_->Url().isEmpty()) << web_->Output().toStdString();
+    }
+    static void TearDownTestSuite() {
+        delete web_;
+        delete fixture_;
+        delete dir_;
+    }
+    static WebProcess& Web() { return *web_; }
+    static QString DeviceKey() { return Fleet::KeyOf(kCrafted, kCraftedPlace); }
+
+    static QTemporaryDir* dir_;
+    static QString archivePath_, usersPath_;
+    static QByteArray before_;
+    static Fixture* fixture_;
+    static WebProcess* web_;
+};
+QTemporaryDir* WebServerTest::dir_;
+QString WebServerTest::archivePath_, WebServerTest::usersPath_;
+QByteArray WebServerTest::before_;
+Fixture* WebServerTest::fixture_;
+WebProcess* WebServerTest::web_;
+
+TEST_F(WebServerTest, NothingOfTheArchiveWithoutALogin) {
+    const QString id = fixture_->ids.front();
+    const QStringList paths = {"/",
+                               "/?q=x",
+                               "/api/fleet",
+                               "/devices/" + DeviceKey(),
+                               "/api/devices/" + DeviceKey(),
+                               "/tests/" + id,
+                               "/tests/" + id.left(8),
+                               "/api/tests/" + id,
+                               "/tests/" + id + "/test.cty",
+                               "/tests/" + id + "/report.pdf",
+                               "/tests/" + id + "/comtrade.cfg",
+                               "/tests/" + id + "/test.json",
+                               "/static/../tests/" + id,
+                               "/static/..%2f..%2fusers",
+                               "/static/%2e%2e/%2e%2e/etc/passwd",
+                               "/../../../etc/passwd",
+                               "/static/../../" + archivePath_,
+                               "/static/style.css/../../api/fleet"};
+    for (const QString& path : paths) {
+        for (const QStringList& extra : {QStringList{}, QStringList{"-u", "anna:wrong"}}) {
+            const WebReply r = Web().Get(path, extra);
+            SCOPED_TRACE(path.toStdString());
+            EXPECT_TRUE(r.status == 303 || r.status == 401 || r.status == 404) << r.status;
+            for (const QString& secret :
+                 {QStringLiteral("alert"), QStringLiteral("北郊站"), id, QStringLiteral("%PDF"),
+                  QStringLiteral("pbkdf2"), QStringLiteral("root:")})
+                EXPECT_FALSE(QString::fromUtf8(r.body).contains(secret)) << r.body.toStdString();
+        }
+    }
+    // The form itself and its style are all there is to see.
+    EXPECT_EQ(Web().Get("/login").status, 200);
+    EXPECT_EQ(Web().Get("/static/style.css").status, 200);
+}
+
+TEST_F(WebServerTest, WrongPasswordsAreSlowedAndTheRightOneLogsIn) {
+    WebProcess web({"--archive", archivePath_, "--users", usersPath_});
+    ASSERT_FALSE(web.Url().isEmpty());
+    const WebReply first = web.Post("/login", "user=anna&password=nope");
+    const WebReply second = web.Post("/login", "user=nobody&password=nope");
+    const WebReply basic = web.Get("/api/fleet", {"-u", "anna:nope"});
+    EXPECT_EQ(first.status, 401);
+    EXPECT_GE(first.seconds, 0.9);
+    EXPECT_GE(second.seconds, 1.9) << "the wait doubles";
+    EXPECT_EQ(basic.status, 401);
+    EXPECT_GE(basic.seconds, 3.9);
+    EXPECT_TRUE(first.body.contains("class=\"error\""));
+
+    const WebReply good = web.Post("/login", "user=anna&password=" + kPassword.toPercentEncoding() +
+                                                 "&next=%2Fapi%2Ffleet");
+    EXPECT_EQ(good.status, 303);
+    EXPECT_LT(good.seconds, 2.0) << "a right password is not held back";
+    const QByteArray cookie = good.Header("Set-Cookie");
+    for (const char* part : {"HttpOnly", "SameSite=Strict", "Max-Age=", "Path=/"})
+        EXPECT_TRUE(cookie.contains(part)) << cookie.toStdString();
+    EXPECT_EQ(good.Header("Location"), "/api/fleet");
+    // An address elsewhere is never where a login sends you.
+    const WebReply away = web.Post("/login", "user=anna&password=" + kPassword.toPercentEncoding() +
+                                                 "&next=//evil.example/");
+    EXPECT_EQ(away.Header("Location"), "/");
+    EXPECT_EQ(web.Get("/api/fleet").status, 200);
+    EXPECT_EQ(web.Post("/logout", "").status, 303);
+    EXPECT_NE(web.Get("/api/fleet").status, 200) << "logged out";
+}
+
+TEST_F(WebServerTest, PagesShowTheArchiveAndCraftedTextsAsText) {
+    ASSERT_TRUE(Web().Login("anna", kPassword));
+    const WebReply fleet = Web().Get("/", {"-H", "Accept-Language: en-GB,en;q=0.9"});
+    ASSERT_EQ(fleet.status, 200);
+    const WebReply device = Web().Get("/devices/" + DeviceKey());
+    ASSERT_EQ(device.status, 200);
+    // A test of the second year, with its baseline of the first beneath.
+    const WebReply test = Web().Get("/tests/" + fixture_->ids[10] + "?baseline=1");
+    ASSERT_EQ(test.status, 200);
+    for (const WebReply* r : {&fleet, &device, &test}) {
+        const QString html = QString::fromUtf8(r->body);
+        EXPECT_FALSE(html.contains(kCrafted));
+        EXPECT_FALSE(html.contains(QStringLiteral("<img")));
+        EXPECT_FALSE(html.contains(QStringLiteral("<script")));
+        EXPECT_TRUE(r->Header("Content-Security-Policy").contains("default-src 'none'"));
+    }
+    EXPECT_TRUE(fleet.body.contains("&lt;script&gt;alert(1)&lt;/script&gt;"));
+    EXPECT_TRUE(fleet.body.contains("&lt;b&gt;x&lt;/b&gt;&#39;&quot;&amp;lt;"));
+    EXPECT_TRUE(test.body.contains("&quot;&gt;&lt;img src=x onerror=alert(2)&gt;"));
+    EXPECT_TRUE(fleet.body.contains("北郊站"));
+    EXPECT_TRUE(fleet.body.contains("Tap changer fleet")) << "English for an English browser";
+    EXPECT_TRUE(Web().Get("/").body.contains("分接开关机队")) << "else Chinese";
+    EXPECT_TRUE(device.body.contains("<svg class=\"trend\"")) << "per-tap trends";
+    EXPECT_EQ(device.body.count("<section class=\"tap"), 10);
+    EXPECT_TRUE(device.body.contains("2025-05-04") && device.body.contains("2026-05-04"));
+    EXPECT_EQ(test.body.count("<svg class=\"wave\""), 3);
+    EXPECT_TRUE(test.body.contains("stroke-dasharray=\"4 3\"")) << "the baseline overlaid";
+    EXPECT_EQ(Web().Get("/tests/ffffffffffff").status, 404);
+    EXPECT_EQ(Web().Get("/devices/0123456789abcdef").status, 404);
+}
+
+TEST_F(WebServerTest, ApiAndDownloadsGiveWhatTheArchiveAndTheCommandLineGive) {
+    const QStringList basic = {"-u", "anna:" + QString::fromUtf8(kPassword)};
+    const WebReply fleet = Web().Get("/api/fleet", basic);
+    ASSERT_EQ(fleet.status, 200);
+    const QJsonArray rows = QJsonDocument::fromJson(fleet.body).array();
+    ASSERT_EQ(rows.size(), 2);
+    for (const QJsonValue& row : rows) {
+        for (const char* key :
+             {"device", "place", "last_campaign", "verdict", "failing_taps", "tests"})
+            EXPECT_TRUE(row.toObject().contains(key)) << key;
+        EXPECT_EQ(row["tests"].toInt(), 20);
+        EXPECT_EQ(row["last_campaign"].toString(), "2026-05-04");
+    }
+    const WebReply device = Web().Get("/api/devices/" + DeviceKey(), basic);
+    const QJsonObject d = QJsonDocument::fromJson(device.body).object();
+    EXPECT_EQ(d["device"].toString(), kCrafted);
+    EXPECT_EQ(d["place"].toString(), kCraftedPlace);
+    EXPECT_EQ(d["campaigns"].toArray().size(), 2);
+    ASSERT_EQ(d["trends"].toArray().size(), 10);
+    EXPECT_TRUE(d["trends"][0]["points"][0]["baseline"].toBool());
+
+    // A test as `oltc-cli show --json --judge --auto-markers` gives it.
+    const QString id = fixture_->ids.front();
+    const WebReply api = Web().Get("/api/tests/" + id, basic);
+    ASSERT_EQ(api.status, 200);
+    QByteArray cli;
+    ASSERT_EQ(RunFor(OLTC_CLI_PATH,
+                     {"show", "--json", "--judge", "--auto-markers", fixture_->firstFile}, 60000,
+                     &cli),
+              0);
+    QJsonObject fromWeb = QJsonDocument::fromJson(api.body).object();
+    QJsonObject fromCli = QJsonDocument::fromJson(cli).object();
+    ASSERT_FALSE(fromCli.isEmpty());
+    fromWeb.remove("file");
+    fromCli.remove("file");
+    EXPECT_EQ(fromWeb, fromCli);
+    EXPECT_TRUE(fromWeb.contains("findings"));
+    EXPECT_EQ(Web().Get("/tests/" + id + "/test.json", basic).body, api.body);
+
+    QFile file(fixture_->firstFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(Web().Get("/tests/" + id + "/test.cty", basic).body, file.readAll());
+    EXPECT_TRUE(Web().Get("/tests/" + id + "/report.pdf", basic).body.startsWith("%PDF"));
+    EXPECT_TRUE(Web().Get("/tests/" + id + "/comtrade.cfg", basic).body.contains("Ohm"));
+    EXPECT_EQ(Web().Get("/tests/" + id + "/comtrade.dat", basic).body.size(),
+              2688 * (4 + 4 + 3 * 2));
+}
+
+TEST_F(WebServerTest, TheArchiveIsTheSameAfterBrowsing) {
+    ASSERT_TRUE(Web().Login("anna", kPassword));
+    for (const QString& path :
+         {QStringLiteral("/"), "/devices/" + DeviceKey(), "/tests/" + fixture_->ids[3],
+          "/tests/" + fixture_->ids[3] + "/report.pdf"})
+        EXPECT_EQ(Web().Get(path).status, 200);
+    EXPECT_EQ(Sha(archivePath_), before_);
+    EXPECT_FALSE(QFile::exists(archivePath_ + "-journal"));
+}
+
+TEST(WebServerUsers, OnlyTheSlowSaltedHashIsKept) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("users");
+    QString why;
+    ASSERT_TRUE(Users::Put(path, "anna", "same", &why));
+    ASSERT_TRUE(Users::Put(path, "bert", "same", &why));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_NE(lines[0].split(':')[4], lines[1].split(':')[4]) << "salted";
+    EXPECT_GE(lines[0].split(':')[2].toInt(), 100000);
+    EXPECT_FALSE(lines[0].contains("same"));
+    const auto users = Users::Read(path, &why);
+    ASSERT_TRUE(users);
+    EXPECT_TRUE(users->Check("anna", "same"));
+    EXPECT_FALSE(users->Check("anna", "Same"));
+    EXPECT_FALSE(users->Check("carl", "same"));
+    // A bad name, an empty password and a file not ours are refused.
+    EXPECT_FALSE(Users::Put(path, "a:b", "x", &why));
+    EXPECT_FALSE(Users::Put(path, "carl", "", &why));
+    QFile other(dir.filePath("other"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("root:x:0:0::/root:/bin/sh\n");
+    other.close();
+    EXPECT_FALSE(Users::Put(other.fileName(), "carl", "x", &why));
+    EXPECT_FALSE(Users::Read(other.fileName(), &why));
+}
+
+// Over a real PostgreSQL server that goes away mid-use and comes back.
+TEST(WebServerPostgres, TheServerGoingAwayGivesAClearPageAndRecovers) {
+    PgServer pg;
+    if (pg.Missing())
+        GTEST_SKIP() << pg.Problem().toStdString();
+    ASSERT_TRUE(pg.Problem().isEmpty()) << pg.Problem().toStdString();
+    const QString url = pg.NewDatabase("fleet");
+    QTemporaryDir dir;
+    Fixture fixture;
+    QString why;
+    {
+        auto archive = Archive::Open(*ParseArchiveLocation(url), &why);
+        ASSERT_TRUE(archive) << why.toStdString();
+        ASSERT_TRUE(fixture.Fill(*archive, dir.path()));
+    }
+    ASSERT_TRUE(Users::Put(dir.filePath("users"), "anna", kPassword, &why));
+    WebProcess web({"--archive", url, "--users", dir.filePath("users"), "--refresh", "0"});
+    ASSERT_FALSE(web.Url().isEmpty()) << web.Output().toStdString();
+    ASSERT_TRUE(web.Login("anna", kPassword));
+    const QString test = "/tests/" + fixture.ids[5];
+    EXPECT_EQ(web.Get("/").status, 200);
+    EXPECT_EQ(web.Get(test).status, 200);
+
+    pg.Stop();
+    for (const QString& path :
+         {test, QStringLiteral("/"), "/tests/" + fixture.ids[6] + "/report.pdf"}) {
+        const WebReply down = web.Get(path, {"-H", "Accept-Language: en"});
+        EXPECT_EQ(down.status, 503) << path.toStdString();
+        EXPECT_TRUE(down.body.contains("The archive cannot be reached")) << down.body.toStdString();
+        EXPECT_LT(down.seconds, 15.0);
+    }
+    EXPECT_EQ(web.Get("/api/fleet").status, 503);
+
+    ASSERT_TRUE(pg.Start());
+    const WebReply back = web.Get(test);
+    EXPECT_EQ(back.status, 200);
+    EXPECT_TRUE(back.body.contains(fixture.ids[5].toUtf8()));
+    EXPECT_EQ(web.Get("/").status, 200);
+}
+
+} // namespace
