@@ -105,7 +105,8 @@ QList<QPointF> WavePoints(const TestRecord& record, int phase, int shift, int co
                 hi = i;
         }
         for (int i : {std::min(lo, hi), std::max(lo, hi)})
-            out << QPointF((i + shift) / 10.0, record.SampleAt(phase + 1, i) / 100.0);
+            if (i + shift >= 0 && i + shift <= kSamples) // a shifted overlay stays in its box
+                out << QPointF((i + shift) / 10.0, record.SampleAt(phase + 1, i) / 100.0);
     }
     return out;
 }

@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace {
@@ -255,6 +256,56 @@ TEST_F(WebServerTest, TheArchiveIsTheSameAfterBrowsing) {
         EXPECT_EQ(Web().Get(path).status, 200);
     EXPECT_EQ(Sha(archivePath_), before_);
     EXPECT_FALSE(QFile::exists(archivePath_ + "-journal"));
+}
+
+// A real browser: the login page from the server itself, and the pages a
+// logged-in user gets, as it renders them (screenshots in OLTC_SHOTS).
+TEST_F(WebServerTest, ABrowserShowsCraftedTextsAsTextAndRunsNothing) {
+    const auto chromium = [](const QString& url, const QString& shot, QByteArray* dom) {
+        QStringList args = {"--headless",
+                            "--no-sandbox",
+                            "--disable-gpu",
+                            "--hide-scrollbars",
+                            "--window-size=1280,1400",
+                            "--lang=zh-CN"};
+        args << (dom ? QStringLiteral("--dump-dom") : "--screenshot=" + shot) << url;
+        return RunFor("chromium", args, 90000, dom);
+    };
+    QByteArray login;
+    ASSERT_EQ(chromium(Web().Url() + "/", {}, &login), 0) << "chromium runs";
+    EXPECT_TRUE(login.contains("name=\"password\"")) << "the form, after the redirect";
+    EXPECT_FALSE(login.contains("alert"));
+
+    ASSERT_TRUE(Web().Login("anna", kPassword));
+    QTemporaryDir saved;
+    QFile css(saved.filePath("style.css"));
+    ASSERT_TRUE(css.open(QIODevice::WriteOnly));
+    css.write(Web().Get("/static/style.css").body);
+    css.close();
+    QDir().mkpath(OLTC_SHOTS);
+    const QList<std::pair<QString, QString>> pages = {
+        {"/", "web-fleet"},
+        {"/devices/" + DeviceKey(), "web-device"},
+        {"/tests/" + fixture_->ids[12] + "?baseline=1", "web-test"}};
+    for (const auto& [path, name] : pages) {
+        QByteArray html = Web().Get(path).body;
+        ASSERT_FALSE(html.isEmpty());
+        html.replace("href=\"/static/style.css\"", "href=\"style.css\"");
+        QFile page(saved.filePath(name + ".html"));
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+        page.write(html);
+        page.close();
+        const QString url = QUrl::fromLocalFile(page.fileName()).toString();
+        QByteArray dom;
+        ASSERT_EQ(chromium(url, {}, &dom), 0);
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_FALSE(dom.contains("<img")) << "no element made of a text";
+        EXPECT_FALSE(dom.contains("<script"));
+        if (name == u"web-fleet") {
+            EXPECT_TRUE(dom.contains("&lt;script&gt;alert(1)&lt;/script&gt;"));
+        }
+        EXPECT_EQ(chromium(url, QStringLiteral(OLTC_SHOTS) + "/" + name + ".png", nullptr), 0);
+    }
 }
 
 TEST(WebServerUsers, OnlyTheSlowSaltedHashIsKept) {
