@@ -6,6 +6,8 @@
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
+#include <QSet>
+#include <QThread>
 #include <algorithm>
 #include <map>
 
@@ -46,8 +48,95 @@ QString Fleet::KeyOf(const QString& device, const QString& place) {
         QCryptographicHash::hash(name, QCryptographicHash::Sha256).toHex().left(16));
 }
 
+// Judging on one snapshot, through one archive connection and one cache.
+struct Fleet::Reader {
+    Archive& archive;
+    const JudgeProfile& profile;
+    Cache& cache;
+    const Snapshot& snapshot;
+
+    bool Failed() const { return archive.LastFailure() != Archive::Failure::None; }
+
+    std::optional<JudgedTest> JudgeOne(const ArchivedTest& t) {
+        const QString key = CacheKey(t);
+        if (const auto it = cache.constFind(key); it != cache.constEnd())
+            return *it;
+        const auto bytes = archive.Bytes(t.id);
+        auto record = std::make_shared<TestRecord>();
+        if (!bytes || !DecodeTestFile(*bytes, *record))
+            return std::nullopt;
+        JudgedTest judged =
+            JudgeTest(PrepareTest(record, t.id, t.file, t.markers, t.kept), profile);
+        cache.insert(key, judged);
+        return judged;
+    }
+
+    std::optional<QList<JudgedTest>> Baselines(const Group& group) {
+        QList<JudgedTest> baselines;
+        for (int i : group.tests)
+            if (snapshot.tests[i].baseline) {
+                auto judged = JudgeOne(snapshot.tests[i]);
+                if (!judged && Failed())
+                    return std::nullopt;
+                if (judged)
+                    baselines << *judged;
+            }
+        return baselines;
+    }
+
+    // Newest first; only the last with `lastOnly`.
+    std::optional<QList<FleetCampaign>> Campaigns(const Group& group, bool lastOnly) {
+        std::map<QDate, QList<int>> days;
+        for (int i : group.tests)
+            days[TestDay(snapshot.tests[i].time)] << i;
+        const auto baselines = Baselines(group);
+        if (!baselines)
+            return std::nullopt;
+        QList<FleetCampaign> campaigns;
+        for (auto it = days.rbegin(); it != days.rend(); ++it) {
+            QList<JudgedTest> judged;
+            for (int i : it->second) {
+                auto one = JudgeOne(snapshot.tests[i]);
+                if (!one) {
+                    if (Failed())
+                        return std::nullopt;
+                    continue; // not held whole: left out, as a campaign's reader does
+                }
+                judged << *one;
+            }
+            JudgedCampaign c = JudgeCampaignOf(judged, profile, *baselines);
+            FleetCampaign campaign;
+            campaign.date = it->first;
+            campaign.verdict = c.overall;
+            campaign.notes = c.notes;
+            for (const JudgedTest& t : c.tests)
+                if (t.verdict == Verdict::Fail && !campaign.failingTaps.contains(TapText(t.step)))
+                    campaign.failingTaps << TapText(t.step);
+            campaign.tests = std::move(c.tests);
+            campaigns << campaign;
+            if (lastOnly)
+                break;
+        }
+        return campaigns;
+    }
+};
+
 Fleet::Fleet(Archive& archive, JudgeProfile profile, int refreshMs)
-    : archive_(&archive), profile_(std::move(profile)), refreshMs_(refreshMs) {}
+    : archive_(&archive), profile_(std::move(profile)), refreshMs_(refreshMs),
+      context_(std::make_unique<QObject>()) {}
+
+Fleet::~Fleet() {
+    context_.reset(); // nothing is adopted any more
+    if (reading_) {
+        reading_->wait(); // bounded by the archive's own time-outs
+        delete reading_;
+    }
+}
+
+void Fleet::ReadAgainAside(const ArchiveLocation& location, const ArchiveOptions& options) {
+    aside_ = location;
+    asideOptions_ = options;
+}
 
 bool Fleet::Fail() {
     failed_ = true;
@@ -55,154 +144,139 @@ bool Fleet::Fail() {
     return false;
 }
 
-bool Fleet::Refresh(bool force) {
-    if (!force && !failed_ && age_.isValid() && age_.elapsed() < refreshMs_)
-        return true;
+std::optional<Fleet::Snapshot> Fleet::Read(Archive& archive, const JudgeProfile& profile,
+                                           Cache& cache) {
+    Snapshot s;
     ArchiveFilter all;
     all.sort = ArchiveFilter::Sort::Time;
-    QList<ArchivedTest> tests = archive_->List(all);
-    if (archive_->LastFailure() != Archive::Failure::None)
-        return Fail();
-    failed_ = false;
-    error_.clear();
-    tests_ = std::move(tests);
-    // Sorted by the test's own time text, then by day where the texts differ in form.
-    std::stable_sort(tests_.begin(), tests_.end(),
+    s.tests = archive.List(all);
+    if (archive.LastFailure() != Archive::Failure::None)
+        return std::nullopt;
+    s.readAt = QDateTime::currentDateTimeUtc();
+    // By the test's own day where the time texts differ in form.
+    std::stable_sort(s.tests.begin(), s.tests.end(),
                      [](const ArchivedTest& a, const ArchivedTest& b) {
                          return TestDay(a.time) < TestDay(b.time);
                      });
-    byId_.clear();
-    byKey_.clear();
-    groups_.clear();
-    for (int i = 0; i < tests_.size(); ++i) {
-        const ArchivedTest& t = tests_[i];
-        byId_.insert(t.id, i);
+    for (int i = 0; i < s.tests.size(); ++i) {
+        const ArchivedTest& t = s.tests[i];
+        s.byId.insert(t.id, i);
         const QString key = KeyOf(t.device, t.place);
-        auto it = byKey_.find(key);
-        if (it == byKey_.end()) {
-            it = byKey_.insert(key, int(groups_.size()));
+        auto it = s.byKey.find(key);
+        if (it == s.byKey.end()) {
+            it = s.byKey.insert(key, int(s.groups.size()));
             Group g;
             g.summary.key = key;
             g.summary.device = t.device;
-            g.summary.place = t.place;
-            groups_ << g;
+            s.groups << g;
         }
-        Group& g = groups_[*it];
+        Group& g = s.groups[*it];
         g.tests << i;
         if (!t.place.isEmpty())
             g.summary.place = t.place; // the latest place it stood at
     }
-    devices_.clear();
-    for (Group& g : groups_) {
+    Reader reader{archive, profile, cache, s};
+    for (Group& g : s.groups) {
         QSet<QDate> days;
         for (int i : g.tests)
-            days.insert(TestDay(tests_[i].time));
+            days.insert(TestDay(s.tests[i].time));
         g.summary.tests = int(g.tests.size());
         g.summary.campaigns = int(days.size());
-        const auto last = Campaigns(g, true);
+        const auto last = reader.Campaigns(g, true);
         if (!last)
-            return Fail();
+            return std::nullopt;
         if (!last->isEmpty()) {
             g.summary.last = last->front().date;
             g.summary.verdict = last->front().verdict;
             g.summary.failingTaps = last->front().failingTaps;
         }
-        devices_ << g.summary;
+        s.devices << g.summary;
     }
+    return s;
+}
+
+bool Fleet::Refresh(bool force) {
+    const bool first = !now_.readAt.isValid();
+    if (!force && !first && !failed_ && age_.elapsed() < refreshMs_)
+        return true;
+    if (!force && !first && !failed_ && aside_) {
+        if (!reading_) {
+            // A copy of the cache goes along; the thread never touches ours.
+            read_ = std::make_shared<std::optional<Snapshot>>();
+            readCache_ = std::make_shared<Cache>(judged_);
+            readError_ = std::make_shared<QString>();
+            reading_ =
+                QThread::create([location = *aside_, options = asideOptions_, profile = profile_,
+                                 read = read_, cache = readCache_, why = readError_] {
+                    Archive::Failure failure = Archive::Failure::None;
+                    auto archive = Archive::Open(location, why.get(), &failure, options);
+                    if (!archive)
+                        return;
+                    *read = Read(*archive, profile, *cache);
+                    if (!*read)
+                        *why = archive->Error();
+                });
+            QObject::connect(reading_, &QThread::finished, context_.get(), [this] { Adopt(); });
+            reading_->start();
+        }
+        return true;
+    }
+    auto read = Read(*archive_, profile_, judged_);
+    if (!read)
+        return Fail();
+    failed_ = false;
+    error_.clear();
+    stale_.clear();
+    now_ = std::move(*read);
     age_.start();
     return true;
 }
 
-const ArchivedTest* Fleet::Test(const QString& id) const {
-    const auto it = byId_.find(id);
-    return it == byId_.end() ? nullptr : &tests_[*it];
+void Fleet::Adopt() {
+    reading_->wait();
+    delete reading_;
+    reading_ = nullptr;
+    for (auto it = judged_.cbegin(); it != judged_.cend(); ++it)
+        readCache_->insert(it.key(), it.value());
+    judged_ = std::move(*readCache_);
+    if (*read_) {
+        now_ = std::move(**read_);
+        stale_.clear();
+    } else {
+        stale_ = *readError_;
+    }
+    age_.start(); // a failure too waits its turn before the next try
+    read_.reset();
+    readCache_.reset();
 }
 
-std::optional<JudgedTest> Fleet::JudgeOne(const ArchivedTest& t) {
-    const QString key = CacheKey(t);
-    if (const auto it = judged_.find(key); it != judged_.end())
-        return *it;
-    const auto bytes = archive_->Bytes(t.id);
-    auto record = std::make_shared<TestRecord>();
-    if (!bytes || !DecodeTestFile(*bytes, *record))
-        return std::nullopt;
-    JudgedTest judged = JudgeTest(PrepareTest(record, t.id, t.file, t.markers, t.kept), profile_);
-    judged_.insert(key, judged);
-    return judged;
+const ArchivedTest* Fleet::Test(const QString& id) const {
+    const auto it = now_.byId.find(id);
+    return it == now_.byId.end() ? nullptr : &now_.tests[*it];
 }
 
 std::optional<JudgedTest> Fleet::Judged(const QString& id) {
+    Reader reader{*archive_, profile_, judged_, now_};
     if (const ArchivedTest* t = Test(id))
-        return JudgeOne(*t);
-    // Newer than the list: read its row alone.
+        return reader.JudgeOne(*t);
+    // Newer than the list: its row alone.
     ArchiveFilter one;
     one.ids = {id};
     const QList<ArchivedTest> rows = archive_->List(one);
     if (rows.isEmpty())
         return std::nullopt;
-    return JudgeOne(rows.front());
-}
-
-QList<JudgedTest> Fleet::Baselines(const Group& group, bool* ok) {
-    QList<JudgedTest> baselines;
-    *ok = true;
-    for (int i : group.tests)
-        if (tests_[i].baseline) {
-            auto judged = JudgeOne(tests_[i]);
-            if (!judged && archive_->LastFailure() != Archive::Failure::None) {
-                *ok = false;
-                return {};
-            }
-            if (judged)
-                baselines << *judged;
-        }
-    return baselines;
-}
-
-std::optional<QList<FleetCampaign>> Fleet::Campaigns(const Group& group, bool lastOnly) {
-    std::map<QDate, QList<int>> days;
-    for (int i : group.tests)
-        days[TestDay(tests_[i].time)] << i;
-    bool ok = true;
-    const QList<JudgedTest> baselines = Baselines(group, &ok);
-    if (!ok)
-        return std::nullopt;
-    QList<FleetCampaign> campaigns;
-    for (auto it = days.rbegin(); it != days.rend(); ++it) {
-        QList<JudgedTest> judged;
-        for (int i : it->second) {
-            auto one = JudgeOne(tests_[i]);
-            if (!one) {
-                if (archive_->LastFailure() != Archive::Failure::None)
-                    return std::nullopt;
-                continue; // not held whole: left out, as a campaign's reader does
-            }
-            judged << *one;
-        }
-        JudgedCampaign c = JudgeCampaignOf(judged, profile_, baselines);
-        FleetCampaign campaign;
-        campaign.date = it->first;
-        campaign.verdict = c.overall;
-        campaign.notes = c.notes;
-        for (const JudgedTest& t : c.tests)
-            if (t.verdict == Verdict::Fail && !campaign.failingTaps.contains(TapText(t.step)))
-                campaign.failingTaps << TapText(t.step);
-        campaign.tests = std::move(c.tests);
-        campaigns << campaign;
-        if (lastOnly)
-            break;
-    }
-    return campaigns;
+    return reader.JudgeOne(rows.front());
 }
 
 std::optional<DeviceDetail> Fleet::Device(const QString& key) {
-    const auto it = byKey_.find(key);
-    if (it == byKey_.end())
+    const auto it = now_.byKey.find(key);
+    if (it == now_.byKey.end())
         return std::nullopt;
-    const Group& group = groups_[*it];
+    const Group& group = now_.groups[*it];
     DeviceDetail detail;
     detail.summary = group.summary;
-    const auto campaigns = Campaigns(group, false);
+    Reader reader{*archive_, profile_, judged_, now_};
+    const auto campaigns = reader.Campaigns(group, false);
     if (!campaigns) {
         Fail();
         return std::nullopt;
@@ -214,7 +288,7 @@ std::optional<DeviceDetail> Fleet::Device(const QString& key) {
     std::map<int, const JudgedTest*> baselineOf;
     QHash<QString, bool> isBaseline;
     for (int i : group.tests)
-        isBaseline.insert(tests_[i].id, tests_[i].baseline);
+        isBaseline.insert(now_.tests[i].id, now_.tests[i].baseline);
     for (auto c = detail.campaigns.crbegin(); c != detail.campaigns.crend(); ++c)
         for (const JudgedTest& t : c->tests) {
             TapTrend& trend = trends[t.step];
@@ -230,8 +304,7 @@ std::optional<DeviceDetail> Fleet::Device(const QString& key) {
         const auto base = baselineOf.find(step);
         if (base != baselineOf.end() && trend.points.size() > 1 &&
             trend.points.back().id != base->second->id) {
-            const auto last = Judged(trend.points.back().id);
-            if (last) {
+            if (const auto last = Judged(trend.points.back().id)) {
                 JudgedTest against = *last;
                 against.findings.clear();
                 JudgeAgainstBaseline(against, *base->second, profile_);

@@ -5,10 +5,13 @@
 #include "JudgeProfile.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
+#include <QObject>
 #include <QString>
+#include <memory>
 #include <optional>
 
 // The fleet as the web view shows it, read from an archive that it never
@@ -61,13 +64,20 @@ class Fleet {
 public:
     // `refreshMs`: how old the list of tests may be before it is read again.
     Fleet(Archive& archive, JudgeProfile profile, int refreshMs = 10000);
+    ~Fleet();
+    Fleet(const Fleet&) = delete;
+    Fleet& operator=(const Fleet&) = delete;
     // Another connection to the same archive, after the last was lost.
     void Use(Archive& archive) { archive_ = &archive; }
+    // Reads the list again on a thread of its own, with a connection of its
+    // own to `location`, while the last list serves; without it, in line.
+    void ReadAgainAside(const ArchiveLocation& location, const ArchiveOptions& options);
 
-    // Reads the list again when it is older than allowed (or `force`);
-    // false when the archive could not be read (Error() says why).
+    // The first list is read in line, and so is one that is `force`d; a
+    // list older than allowed is read again aside when it can be. False
+    // when the archive could not be read (Error() says why).
     bool Refresh(bool force = false);
-    const QList<FleetDevice>& Devices() const { return devices_; }
+    const QList<FleetDevice>& Devices() const { return now_.devices; }
     std::optional<DeviceDetail> Device(const QString& key);
     // One test judged by the markers kept for it; nothing when it is not
     // there or the archive failed (see Failed()).
@@ -76,33 +86,49 @@ public:
 
     bool Failed() const { return failed_; }
     const QString& Error() const { return error_; }
+    // Why the last reading aside failed, while the list shown is older; empty else.
+    const QString& Stale() const { return stale_; }
+    QDateTime ReadAt() const { return now_.readAt; }
     const JudgeProfile& Profile() const { return profile_; }
-    int TestCount() const { return int(tests_.size()); }
+    int TestCount() const { return int(now_.tests.size()); }
 
     static QString KeyOf(const QString& device, const QString& place);
 
 private:
     struct Group {
         FleetDevice summary;
-        QList<int> tests; // indices into tests_, by time
+        QList<int> tests; // indices into tests, by time
     };
+    using Cache = QHash<QString, JudgedTest>; // by id and markers: a test never changes
+    struct Snapshot {
+        QList<ArchivedTest> tests;
+        QHash<QString, int> byId;
+        QList<Group> groups;
+        QHash<QString, int> byKey;
+        QList<FleetDevice> devices;
+        QDateTime readAt;
+    };
+    struct Reader; // what reads on a snapshot with one archive and one cache
+    static std::optional<Snapshot> Read(Archive& archive, const JudgeProfile& profile,
+                                        Cache& cache);
     bool Fail();
-    std::optional<JudgedTest> JudgeOne(const ArchivedTest& test);
-    std::optional<QList<FleetCampaign>> Campaigns(const Group& group, bool lastOnly);
-    QList<JudgedTest> Baselines(const Group& group, bool* ok);
+    void Adopt();
 
     Archive* archive_;
     JudgeProfile profile_;
     int refreshMs_;
     QElapsedTimer age_;
     bool failed_ = false;
-    QString error_;
-    QList<ArchivedTest> tests_;
-    QHash<QString, int> byId_;
-    QList<Group> groups_;
-    QHash<QString, int> byKey_;
-    QList<FleetDevice> devices_;
-    QHash<QString, JudgedTest> judged_; // by id and markers: a test never changes
+    QString error_, stale_;
+    Snapshot now_;
+    Cache judged_;
+    std::optional<ArchiveLocation> aside_;
+    ArchiveOptions asideOptions_;
+    class QThread* reading_ = nullptr;
+    std::shared_ptr<std::optional<Snapshot>> read_;
+    std::shared_ptr<Cache> readCache_;
+    std::shared_ptr<QString> readError_;
+    std::unique_ptr<QObject> context_;
 };
 
 // A test's day, from its own time text ("yyyy-MM-dd hh:mm:ss" or the

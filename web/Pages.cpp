@@ -2,6 +2,7 @@
 
 #include "ParamLists.h"
 
+#include <QDateTime>
 #include <QPointF>
 #include <QRectF>
 #include <QStringList>
@@ -299,7 +300,8 @@ QList<FleetDevice> OrderedFleet(QList<FleetDevice> devices, const QString& sort,
 }
 
 QByteArray FleetPage(Lang lang, const QList<FleetDevice>& all, const QUrlQuery& query,
-                     const QString& user, int tests) {
+                     const QString& user, int tests, const QDateTime& readAt,
+                     const QString& stale) {
     const QString filter = query.queryItemValue("q", QUrl::FullyDecoded);
     const QString verdict = query.queryItemValue("verdict");
     const QList<FleetDevice> rows = OrderedFleet(
@@ -309,6 +311,14 @@ QByteArray FleetPage(Lang lang, const QList<FleetDevice>& all, const QUrlQuery& 
                             Tr(lang, "%1 台分接开关，%2 次试验", "%1 tap changers, %2 tests")
                                 .arg(all.size())
                                 .arg(tests));
+    if (readAt.isValid())
+        body += QStringLiteral("<p class=\"note\">%1 %2 UTC</p>")
+                    .arg(Tr(lang, "读取于", "Read at"), readAt.toString(Qt::ISODate));
+    if (!stale.isEmpty())
+        body += QStringLiteral("<p class=\"problem\">%1 %2</p>")
+                    .arg(Tr(lang, "此后无法连接试验档案，以下为较早的列表：",
+                            "The archive cannot be reached since; this list is older:"),
+                         Html(stale));
     body += QStringLiteral("<form class=\"filter\" method=\"get\" action=\"/\">"
                            "<input name=\"q\" value=\"%1\" placeholder=\"%2\">"
                            "<select name=\"verdict\"><option value=\"\">%3</option>")

@@ -31,8 +31,10 @@ struct TestView {
 QByteArray LoginPage(Lang lang, const QString& next, bool failed);
 // A page of its own for what went wrong (the archive gone, nothing there).
 QByteArray ProblemPage(Lang lang, const QString& title, const QString& text, const QString& user);
+// `readAt`: when the list was read; `stale`: why it could not be read since.
 QByteArray FleetPage(Lang lang, const QList<FleetDevice>& devices, const QUrlQuery& query,
-                     const QString& user, int tests);
+                     const QString& user, int tests, const QDateTime& readAt = {},
+                     const QString& stale = {});
 QByteArray DevicePage(Lang lang, const DeviceDetail& device, const QString& user);
 QByteArray TestPage(Lang lang, const TestView& view, const QString& user, bool overlay);
 

@@ -38,7 +38,8 @@ Archive& Fleet100k() {
                 QStringList files;
                 for (int y = 0; y < kYears; ++y)
                     for (int step = 1; step <= kTaps; ++step) {
-                        tests << SampleTestBytes(seed++, QStringLiteral("变电站%1").arg(d), "王工", step,
+                        tests << SampleTestBytes(seed++, QStringLiteral("变电站%1").arg(d), "王工",
+                                                 step,
                                                  QStringLiteral("20%1-05-04 10:%2:00")
                                                      .arg(17 + y)
                                                      .arg(step, 2, 10, QChar(u'0')));
@@ -70,7 +71,8 @@ void BM_FleetPage(benchmark::State& state) {
     Fleet& fleet = WarmFleet();
     for (auto _ : state) {
         fleet.Refresh();
-        benchmark::DoNotOptimize(FleetPage(Lang::Zh, fleet.Devices(), {}, "anna", fleet.TestCount()));
+        benchmark::DoNotOptimize(
+            FleetPage(Lang::Zh, fleet.Devices(), {}, "anna", fleet.TestCount()));
     }
     state.counters["devices"] = double(fleet.Devices().size());
 }
@@ -110,20 +112,22 @@ void BM_FiftyClients(benchmark::State& state) {
         if (m.hasMatch())
             url = m.captured(1);
     }
-    QStringList args = {"-s", "-Z", "--parallel-max", "50", "--max-time", "600", "-u", "anna:bench",
-                        "-o", "/dev/null", "-w", "%{http_code}\\n"};
+    QStringList args = {"-s",  "-Z", "--parallel-max", "50", "--max-time",
+                        "600", "-u", "anna:bench",     "-w", "%{http_code}\\n"};
     QProcess warm;
-    warm.start("curl", {"-s", "-o", "/dev/null", "--max-time", "600", "-u", "anna:bench", url + "/"});
+    warm.start("curl",
+               {"-s", "-o", "/dev/null", "--max-time", "600", "-u", "anna:bench", url + "/"});
     warm.waitForFinished(600000);
     for (int i = 0; i < 50; ++i)
-        args << url + (i % 2 ? "/" : "/api/fleet");
+        args << "-o"
+             << "/dev/null" << url + (i % 2 ? "/" : "/api/fleet");
     int failed = 0;
     for (auto _ : state) {
         QProcess curl;
         curl.start("curl", args);
         curl.waitForFinished(600000);
         const QByteArray codes = curl.readAllStandardOutput();
-        failed += 50 - int(codes.count("200"));
+        failed += 50 - int(codes.count("200\n"));
     }
     state.counters["failed"] = failed;
     web.terminate();
