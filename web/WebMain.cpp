@@ -48,7 +48,7 @@ QByteArray WebUsage() {
            "  every one behind a login.\n"
            "  --archive   an SQLite archive file or postgresql://USER@HOST:PORT/DB\n"
            "  --listen    the address and port (default 127.0.0.1:8080)\n"
-           "  --users     the users file (default users beside the archive file, or ./users)\n"
+           "  --users     the users file (default ./users)\n"
            "  --cert, --key  a PEM certificate and key: HTTPS\n"
            "  --profile   the judging profile (tolerances, the maker's ranges)\n"
            "  --refresh   how old the fleet's list may get before it is read again (default 10)\n"
