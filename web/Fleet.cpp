@@ -195,30 +195,47 @@ std::optional<Fleet::Snapshot> Fleet::Read(Archive& archive, const JudgeProfile&
     return s;
 }
 
+void Fleet::Start() {
+    if (aside_ && !reading_ && !now_.readAt.isValid())
+        StartAside();
+}
+
+void Fleet::StartAside() {
+    // A copy of the cache goes along; the thread never touches ours.
+    read_ = std::make_shared<std::optional<Snapshot>>();
+    readCache_ = std::make_shared<Cache>(judged_);
+    readError_ = std::make_shared<QString>();
+    reading_ = QThread::create([location = *aside_, options = asideOptions_, profile = profile_,
+                                read = read_, cache = readCache_, why = readError_] {
+        Archive::Failure failure = Archive::Failure::None;
+        auto archive = Archive::Open(location, why.get(), &failure, options);
+        if (!archive)
+            return;
+        *read = Read(*archive, profile, *cache);
+        if (!*read)
+            *why = archive->Error();
+    });
+    QObject::connect(reading_, &QThread::finished, context_.get(), [this] { Adopt(); });
+    started_ = QDateTime::currentDateTimeUtc();
+    reading_->start();
+}
+
 bool Fleet::Refresh(bool force) {
+    constexpr int kFirstWaitMs = 2000;
+    if (!now_.readAt.isValid() && reading_) {
+        if (!reading_->wait(kFirstWaitMs)) {
+            busy_ = started_;
+            return false;
+        }
+        Adopt();
+    }
+    busy_ = {};
     const bool first = !now_.readAt.isValid();
     if (!force && !first && !failed_ && age_.elapsed() < refreshMs_)
         return true;
     if (!force && !first && !failed_ && aside_) {
-        if (!reading_) {
-            // A copy of the cache goes along; the thread never touches ours.
-            read_ = std::make_shared<std::optional<Snapshot>>();
-            readCache_ = std::make_shared<Cache>(judged_);
-            readError_ = std::make_shared<QString>();
-            reading_ =
-                QThread::create([location = *aside_, options = asideOptions_, profile = profile_,
-                                 read = read_, cache = readCache_, why = readError_] {
-                    Archive::Failure failure = Archive::Failure::None;
-                    auto archive = Archive::Open(location, why.get(), &failure, options);
-                    if (!archive)
-                        return;
-                    *read = Read(*archive, profile, *cache);
-                    if (!*read)
-                        *why = archive->Error();
-                });
-            QObject::connect(reading_, &QThread::finished, context_.get(), [this] { Adopt(); });
-            reading_->start();
-        }
+        if (!reading_)
+            StartAside();
         return true;
     }
     auto read = Read(*archive_, profile_, judged_);
@@ -233,6 +250,8 @@ bool Fleet::Refresh(bool force) {
 }
 
 void Fleet::Adopt() {
+    if (!reading_)
+        return; // adopted already, when the first list was waited for
     reading_->wait();
     delete reading_;
     reading_ = nullptr;

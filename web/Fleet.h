@@ -73,10 +73,17 @@ public:
     // own to `location`, while the last list serves; without it, in line.
     void ReadAgainAside(const ArchiveLocation& location, const ArchiveOptions& options);
 
-    // The first list is read in line, and so is one that is `force`d; a
-    // list older than allowed is read again aside when it can be. False
-    // when the archive could not be read (Error() says why).
+    // Begins reading the first list aside (a fleet of 100,000 tests takes
+    // half a minute to judge), so that the server answers meanwhile.
+    void Start();
+    // The first list is waited for a moment when it is being read aside,
+    // else read in line, and so is one that is `force`d; a list older than
+    // allowed is read again aside when it can be. False when the archive
+    // could not be read (Error() says why) or the first list is still
+    // being read (Busy()).
     bool Refresh(bool force = false);
+    // Since when the first list is being read; invalid when it is not.
+    QDateTime Busy() const { return busy_; }
     const QList<FleetDevice>& Devices() const { return now_.devices; }
     std::optional<DeviceDetail> Device(const QString& key);
     // One test judged by the markers kept for it; nothing when it is not
@@ -112,6 +119,7 @@ private:
     static std::optional<Snapshot> Read(Archive& archive, const JudgeProfile& profile,
                                         Cache& cache);
     bool Fail();
+    void StartAside();
     void Adopt();
 
     Archive* archive_;
@@ -120,6 +128,7 @@ private:
     QElapsedTimer age_;
     bool failed_ = false;
     QString error_, stale_;
+    QDateTime busy_, started_;
     Snapshot now_;
     Cache judged_;
     std::optional<ArchiveLocation> aside_;

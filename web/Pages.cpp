@@ -39,13 +39,18 @@ QString Number(double v, int decimals) {
     return QString::number(v, 'f', decimals);
 }
 
-QString Layout(Lang lang, const QString& title, const QString& body, const QString& user) {
+QString Layout(Lang lang, const QString& title, const QString& body, const QString& user,
+               int reloadSeconds = 0) {
     QString out =
         QStringLiteral("<!DOCTYPE html>\n<html lang=\"%1\"><head><meta charset=\"utf-8\">"
                        "<meta name=\"viewport\" content=\"width=device-width, "
                        "initial-scale=1\"><title>%2</title>"
                        "<link rel=\"stylesheet\" href=\"/static/style.css\"></head><body>")
             .arg(lang == Lang::Zh ? "zh-CN" : "en", Html(title));
+    if (reloadSeconds > 0)
+        out.replace(QStringLiteral("<title>"),
+                    QStringLiteral("<meta http-equiv=\"refresh\" content=\"%1\"><title>")
+                        .arg(reloadSeconds));
     out += QStringLiteral("<header><a class=\"home\" href=\"/\">%1</a>")
                .arg(Tr(lang, "分接开关机队", "Tap changer fleet"));
     if (!user.isEmpty())
@@ -251,12 +256,13 @@ QByteArray LoginPage(Lang lang, const QString& next, bool failed) {
     return Layout(lang, Tr(lang, "登录", "Log in"), body, {}).toUtf8();
 }
 
-QByteArray ProblemPage(Lang lang, const QString& title, const QString& text, const QString& user) {
+QByteArray ProblemPage(Lang lang, const QString& title, const QString& text, const QString& user,
+                       int reloadSeconds) {
     return Layout(
                lang, title,
                QStringLiteral("<h1>%1</h1><p class=\"problem\">%2</p><p><a href=\"/\">%3</a></p>")
                    .arg(Html(title), Html(text), Tr(lang, "回到机队", "Back to the fleet")),
-               user)
+               user, reloadSeconds)
         .toUtf8();
 }
 

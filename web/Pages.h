@@ -30,7 +30,9 @@ struct TestView {
 
 QByteArray LoginPage(Lang lang, const QString& next, bool failed);
 // A page of its own for what went wrong (the archive gone, nothing there).
-QByteArray ProblemPage(Lang lang, const QString& title, const QString& text, const QString& user);
+// `reloadSeconds`: the page asks the browser to load it again after that long.
+QByteArray ProblemPage(Lang lang, const QString& title, const QString& text, const QString& user,
+                       int reloadSeconds = 0);
 // `readAt`: when the list was read; `stale`: why it could not be read since.
 QByteArray FleetPage(Lang lang, const QList<FleetDevice>& devices, const QUrlQuery& query,
                      const QString& user, int tests, const QDateTime& readAt = {},

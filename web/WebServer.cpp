@@ -194,6 +194,7 @@ quint16 WebServer::Listen(const QHostAddress& address, quint16 port,
         return 0;
     }
     bind(listener_);
+    fleet_.Start();
     return listener_->serverPort();
 }
 
@@ -340,6 +341,27 @@ WebServer::Reply WebServer::Login(const QHttpServerRequest& request, Lang lang, 
 }
 
 WebServer::Reply WebServer::Unreachable(Lang lang, const QString& user, bool json) {
+    if (const QDateTime since = fleet_.Busy(); since.isValid()) {
+        const qint64 seconds = since.secsTo(QDateTime::currentDateTimeUtc());
+        if (json)
+            return Reply{503,
+                         "application/json",
+                         JsonBytes(QJsonObject{{"error", "the archive is being read"},
+                                               {"seconds", seconds}}),
+                         {{"Retry-After", "5"}}};
+        return Reply{
+            503,
+            "text/html; charset=utf-8",
+            ProblemPage(lang,
+                        lang == Lang::Zh ? QStringLiteral("正在读取试验档案")
+                                         : QStringLiteral("Reading the archive"),
+                        (lang == Lang::Zh ? QStringLiteral("已用 %1 秒；本页稍后自动刷新。")
+                                          : QStringLiteral("%1 s so far; this page "
+                                                           "reloads itself."))
+                            .arg(seconds),
+                        user, 5),
+            {{"Retry-After", "5"}}};
+    }
     const QString reason = !lost_.isEmpty()            ? lost_
                            : Store().Error().isEmpty() ? fleet_.Error()
                                                        : Store().Error();
