@@ -12,7 +12,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -220,6 +222,10 @@ TEST_F(WebServerTest, ApiAndDownloadsGiveWhatTheArchiveAndTheCommandLineGive) {
     EXPECT_EQ(d["campaigns"].toArray().size(), 2);
     ASSERT_EQ(d["trends"].toArray().size(), 10);
     EXPECT_TRUE(d["trends"][0]["points"][0]["baseline"].toBool());
+    int moved = 0;
+    for (const QJsonValue& trend : d["trends"].toArray())
+        moved += trend["moved"].toArray().isEmpty() ? 0 : 1;
+    EXPECT_GT(moved, 0) << "taps beyond the tolerances since the baseline are flagged";
 
     // A test as `oltc-cli show --json --judge --auto-markers` gives it.
     const QString id = fixture_->ids.front();
@@ -282,7 +288,9 @@ TEST_F(WebServerTest, ABrowserShowsCraftedTextsAsTextAndRunsNothing) {
     ASSERT_TRUE(css.open(QIODevice::WriteOnly));
     css.write(Web().Get("/static/style.css").body);
     css.close();
-    QDir().mkpath(OLTC_SHOTS);
+    // The build's folder, or where OLTC_WEB_SHOTS says.
+    const QString shots = qEnvironmentVariable("OLTC_WEB_SHOTS", OLTC_SHOTS);
+    QDir().mkpath(shots);
     const QList<std::pair<QString, QString>> pages = {
         {"/", "web-fleet"},
         {"/devices/" + DeviceKey(), "web-device"},
@@ -304,8 +312,81 @@ TEST_F(WebServerTest, ABrowserShowsCraftedTextsAsTextAndRunsNothing) {
         if (name == u"web-fleet") {
             EXPECT_TRUE(dom.contains("&lt;script&gt;alert(1)&lt;/script&gt;"));
         }
-        EXPECT_EQ(chromium(url, QStringLiteral(OLTC_SHOTS) + "/" + name + ".png", nullptr), 0);
+        EXPECT_EQ(chromium(url, shots + "/" + name + ".png", nullptr), 0);
     }
+}
+
+TEST_F(WebServerTest, RequestsAreBoundedAndTheServerGoesOn) {
+    // A body beyond what a connection may send is cut off, not kept.
+    QTemporaryFile big;
+    ASSERT_TRUE(big.open());
+    big.write("user=anna&password=" + QByteArray(3 << 20, 'x'));
+    big.close();
+    const WebReply cut = Web().Post("/login", "@" + big.fileName().toUtf8());
+    EXPECT_NE(cut.status, 200);
+    EXPECT_NE(cut.status, 303);
+    EXPECT_EQ(Web().Get("/login").status, 200) << "still serving";
+    // A method the path does not take.
+    EXPECT_EQ(Web()
+                  .Get("/api/fleet", {"-X", "DELETE", "-u", "anna:" + QString::fromUtf8(kPassword)})
+                  .status,
+              405);
+}
+
+TEST_F(WebServerTest, StartingIsRefusedWithTheReason) {
+    QFile notArchive(dir_->filePath("notes.sqlite"));
+    ASSERT_TRUE(notArchive.open(QIODevice::WriteOnly));
+    notArchive.write("not an archive at all, just text\n");
+    notArchive.close();
+    const struct {
+        QStringList args;
+        int code;
+        const char* says;
+    } cases[] = {
+        {{"--archive", dir_->filePath("missing.sqlite"), "--users", usersPath_},
+         1,
+         "no such archive"},
+        {{"--archive", notArchive.fileName(), "--users", usersPath_}, 1, "notes.sqlite"},
+        {{"--archive", archivePath_, "--users", dir_->filePath("nobody")}, 2, "--add-user"},
+        {{"--archive", archivePath_, "--users", usersPath_, "--listen", "here"}, 2, "ADDRESS:PORT"},
+        {{"--archive", archivePath_, "--users", usersPath_, "--cert", usersPath_}, 2, "together"},
+        {{"--users", usersPath_}, 2, "--archive"},
+        {{"--archive", archivePath_, "--bogus"}, 2, "unknown option"},
+    };
+    for (const auto& c : cases) {
+        QProcess web;
+        web.start(OLTC_WEB_PATH, QStringList{"--listen", "127.0.0.1:0"} + c.args);
+        if (!web.waitForFinished(30000)) {
+            web.kill();
+            web.waitForFinished(5000);
+            ADD_FAILURE() << "started: " << c.args.join(' ').toStdString();
+            continue;
+        }
+        EXPECT_EQ(web.exitCode(), c.code) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(web.readAllStandardError().contains(c.says)) << c.says;
+    }
+    EXPECT_EQ(Sha(archivePath_), before_);
+    QFile still(notArchive.fileName());
+    ASSERT_TRUE(still.open(QIODevice::ReadOnly));
+    EXPECT_EQ(still.readAll(), "not an archive at all, just text\n") << "left as it was";
+}
+
+TEST_F(WebServerTest, HttpsWithACertificate) {
+    const QString cert = dir_->filePath("cert.pem"), key = dir_->filePath("key.pem");
+    ASSERT_EQ(RunFor("openssl",
+                     {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
+                      "-days", "2", "-subj", "/CN=127.0.0.1"},
+                     60000),
+              0);
+    WebProcess web(
+        {"--archive", archivePath_, "--users", usersPath_, "--cert", cert, "--key", key});
+    ASSERT_TRUE(web.Url().startsWith("https://")) << web.Output().toStdString();
+    const WebReply login =
+        web.Post("/login", "user=anna&password=" + kPassword.toPercentEncoding());
+    EXPECT_EQ(login.status, 303);
+    EXPECT_TRUE(login.Header("Set-Cookie").contains("; Secure"));
+    EXPECT_FALSE(login.Header("Strict-Transport-Security").isEmpty());
+    EXPECT_EQ(web.Get("/").status, 200);
 }
 
 TEST(WebServerUsers, OnlyTheSlowSaltedHashIsKept) {
