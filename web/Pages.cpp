@@ -43,6 +43,9 @@ QString Layout(Lang lang, const QString& title, const QString& body, const QStri
                int reloadSeconds = 0) {
     QString out =
         QStringLiteral("<!DOCTYPE html>\n<html lang=\"%1\"><head><meta charset=\"utf-8\">"
+                       "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+                       "style-src 'self'; img-src 'self' data:; form-action 'self'; "
+                       "base-uri 'none'\">"
                        "<meta name=\"viewport\" content=\"width=device-width, "
                        "initial-scale=1\"><title>%2</title>"
                        "<link rel=\"stylesheet\" href=\"/static/style.css\"></head><body>")

@@ -432,7 +432,8 @@ WebServer::Reply WebServer::Dispatch(const QHttpServerRequest& request, const QS
         }
         return Reply{200,
                      "text/html; charset=utf-8",
-                     FleetPage(lang, fleet_.Devices(), request.query(), user, fleet_.TestCount()),
+                     FleetPage(lang, fleet_.Devices(), request.query(), user, fleet_.TestCount(),
+                               fleet_.ReadAt(), fleet_.Stale()),
                      {}};
     }
     if (const auto m = devicePath.match(path); m.hasMatch()) {

@@ -192,6 +192,7 @@ TEST_F(WebServerTest, PagesShowTheArchiveAndCraftedTextsAsText) {
     EXPECT_TRUE(test.body.contains("&quot;&gt;&lt;img src=x onerror=alert(2)&gt;"));
     EXPECT_TRUE(fleet.body.contains("北郊站"));
     EXPECT_TRUE(fleet.body.contains("Tap changer fleet")) << "English for an English browser";
+    EXPECT_TRUE(fleet.body.contains("Read at ")) << "when the list was read";
     EXPECT_TRUE(Web().Get("/").body.contains("分接开关机队")) << "else Chinese";
     EXPECT_TRUE(device.body.contains("<svg class=\"trend\"")) << "per-tap trends";
     EXPECT_EQ(device.body.count("<section class=\"tap"), 10);
@@ -277,8 +278,12 @@ TEST_F(WebServerTest, ABrowserShowsCraftedTextsAsTextAndRunsNothing) {
         args << (dom ? QStringLiteral("--dump-dom") : "--screenshot=" + shot) << url;
         return RunFor("chromium", args, 90000, dom);
     };
+    // The build's folder, or where OLTC_WEB_SHOTS says.
+    const QString shots = qEnvironmentVariable("OLTC_WEB_SHOTS", OLTC_SHOTS);
+    QDir().mkpath(shots);
     QByteArray login;
     ASSERT_EQ(chromium(Web().Url() + "/", {}, &login), 0) << "chromium runs";
+    EXPECT_EQ(chromium(Web().Url() + "/", shots + "/web-login.png", nullptr), 0);
     EXPECT_TRUE(login.contains("name=\"password\"")) << "the form, after the redirect";
     EXPECT_FALSE(login.contains("alert"));
 
@@ -288,9 +293,6 @@ TEST_F(WebServerTest, ABrowserShowsCraftedTextsAsTextAndRunsNothing) {
     ASSERT_TRUE(css.open(QIODevice::WriteOnly));
     css.write(Web().Get("/static/style.css").body);
     css.close();
-    // The build's folder, or where OLTC_WEB_SHOTS says.
-    const QString shots = qEnvironmentVariable("OLTC_WEB_SHOTS", OLTC_SHOTS);
-    QDir().mkpath(shots);
     const QList<std::pair<QString, QString>> pages = {
         {"/", "web-fleet"},
         {"/devices/" + DeviceKey(), "web-device"},
