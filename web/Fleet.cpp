@@ -287,6 +287,10 @@ std::optional<JudgedTest> Fleet::Judged(const QString& id) {
     return reader.JudgeOne(rows.front());
 }
 
+std::optional<JudgedTest> Fleet::Judged(const ArchivedTest& row) {
+    return Reader{*archive_, profile_, judged_, now_}.JudgeOne(row);
+}
+
 std::optional<DeviceDetail> Fleet::Device(const QString& key) {
     const auto it = now_.byKey.find(key);
     if (it == now_.byKey.end())

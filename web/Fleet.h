@@ -89,6 +89,7 @@ public:
     // One test judged by the markers kept for it; nothing when it is not
     // there or the archive failed (see Failed()).
     std::optional<JudgedTest> Judged(const QString& id);
+    std::optional<JudgedTest> Judged(const ArchivedTest& row);
     const ArchivedTest* Test(const QString& id) const;
 
     bool Failed() const { return failed_; }

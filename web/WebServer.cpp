@@ -482,18 +482,13 @@ WebServer::Reply WebServer::TestPart(const QString& id, const QString& part, Lan
                      {{"Content-Disposition",
                        "attachment; filename=\"" + id.left(12).toLatin1() + ".cty\""}}};
     view.id = id;
-    std::optional<ArchivedTest> listed;
-    view.meta = fleet_.Test(id);
-    if (!view.meta) {
-        ArchiveFilter one;
-        one.ids = {id};
-        const auto rows = Store().List(one);
-        if (gone())
-            return Unreachable(lang, user, json);
-        if (!rows.isEmpty())
-            listed = rows.front();
-        view.meta = listed ? &*listed : nullptr;
-    }
+    // Its row now, not the list's: markers and notes may be newer.
+    ArchiveFilter one;
+    one.ids = {id};
+    const QList<ArchivedTest> rows = Store().List(one);
+    if (gone())
+        return Unreachable(lang, user, json);
+    view.meta = rows.isEmpty() ? nullptr : &rows.front();
     // The test as the window shows it: the markers kept for it, the others
     // where the finder places them.
     DataCenter state;
@@ -511,7 +506,7 @@ WebServer::Reply WebServer::TestPart(const QString& id, const QString& part, Lan
         shown.report = view.meta->report;
     }
     view.boxes = shown.boxes;
-    const auto judged = fleet_.Judged(id);
+    const auto judged = view.meta ? fleet_.Judged(*view.meta) : fleet_.Judged(id);
     if (!judged)
         return gone() ? Unreachable(lang, user, json)
                       : Reply{404, "text/plain; charset=utf-8", "not found\n", {}};

@@ -391,6 +391,29 @@ TEST_F(WebServerTest, HttpsWithACertificate) {
     EXPECT_EQ(web.Get("/").status, 200);
 }
 
+TEST_F(WebServerTest, MarkersKeptWhileServingShowAtOnce) {
+    QTemporaryDir own;
+    const QString copy = own.filePath("archive.sqlite");
+    ASSERT_TRUE(QFile::copy(archivePath_, copy));
+    WebProcess web({"--archive", copy, "--users", usersPath_, "--refresh", "3600"});
+    ASSERT_FALSE(web.Url().isEmpty());
+    const QStringList basic = {"-u", "anna:" + QString::fromUtf8(kPassword)};
+    const QString id = fixture_->ids[7];
+    ASSERT_EQ(web.Get("/", basic).status, 200); // the list is read
+    TransitionMarkers set;
+    for (auto& phase : set.phase)
+        phase = {300, 450, 500, 700};
+    {
+        QString why;
+        auto archive = Archive::Open(*ParseArchiveLocation(copy), &why);
+        ASSERT_TRUE(archive) << why.toStdString();
+        ASSERT_TRUE(archive->AddMarkers(id, set, "hand"));
+    }
+    const QJsonObject shown =
+        QJsonDocument::fromJson(web.Get("/api/tests/" + id, basic).body).object();
+    EXPECT_EQ(shown["markers"]["B"].toArray(), QJsonArray({300, 450, 500, 700}));
+}
+
 TEST(WebServerUsers, OnlyTheSlowSaltedHashIsKept) {
     QTemporaryDir dir;
     const QString path = dir.filePath("users");
