@@ -261,11 +261,11 @@ bool WebServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
     } else {
         bool basicTried = false;
         const auto user = UserOf(request, &basicTried);
+        failed = basicTried && !user; // a wrong password waits wherever it is tried
         if (user) {
             failures_.remove(who);
             reply = Dispatch(request, *user, lang);
         } else if (path.startsWith(QStringLiteral("/api/"))) {
-            failed = basicTried;
             reply = Reply{401,
                           "application/json",
                           "{\"error\": \"login required\"}\n",

@@ -18,9 +18,8 @@ struct WebOptions {
     int sessionSeconds = 8 * 3600;
     int maxConnections = 256;            // open at once; more are closed at once
     qint64 maxConnectionBytes = 1 << 20; // what one connection may send
-    int maxRequestsPerConnection = 1000;
-    int idleMs = 30000;        // a connection that sends nothing is closed
-    int failureDelayMs = 1000; // the first wrong password's wait, doubled after each
+    int idleMs = 30000;                  // a connection that sends nothing is closed
+    int failureDelayMs = 1000;           // the first wrong password's wait, doubled after each
 };
 
 // The web view: pages and a JSON API over an archive opened read-only,

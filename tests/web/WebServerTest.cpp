@@ -126,7 +126,11 @@ TEST_F(WebServerTest, NothingOfTheArchiveWithoutALogin) {
                                "/static/../../" + archivePath_,
                                "/static/style.css/../../api/fleet"};
     for (const QString& path : paths) {
-        for (const QStringList& extra : {QStringList{}, QStringList{"-u", "anna:wrong"}}) {
+        // A wrong password on a few (each waits longer than the last).
+        const bool wrong = path == u"/" || path.startsWith(QStringLiteral("/api/tests")) ||
+                           path.endsWith(QStringLiteral("test.cty"));
+        for (const QStringList& extra :
+             {QStringList{}, wrong ? QStringList{"-u", "anna:wrong"} : QStringList{}}) {
             const WebReply r = Web().Get(path, extra);
             SCOPED_TRACE(path.toStdString());
             EXPECT_TRUE(r.status == 303 || r.status == 401 || r.status == 404) << r.status;
@@ -152,6 +156,9 @@ TEST_F(WebServerTest, WrongPasswordsAreSlowedAndTheRightOneLogsIn) {
     EXPECT_GE(second.seconds, 1.9) << "the wait doubles";
     EXPECT_EQ(basic.status, 401);
     EXPECT_GE(basic.seconds, 3.9);
+    const WebReply page = web.Get("/tests/" + fixture_->ids[2], {"-u", "anna:nope"});
+    EXPECT_NE(page.status, 200);
+    EXPECT_GE(page.seconds, 7.9) << "on a page as on the API";
     EXPECT_TRUE(first.body.contains("class=\"error\""));
 
     const WebReply good = web.Post("/login", "user=anna&password=" + kPassword.toPercentEncoding() +
