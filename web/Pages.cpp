@@ -152,6 +152,22 @@ QString TrendPlot(Lang lang, const TapTrend& trend, bool resistance) {
                                  "fill=\"#fff\" stroke=\"#999\"/>");
     for (const Series& s : series)
         svg += Polyline(s, 0, x1, y0, y1, box);
+    // Each test a dot of its phase's colour that opens the test.
+    for (const TrendPoint& pt : trend.points) {
+        svg += QStringLiteral("<a href=\"/tests/%1\">").arg(pt.id);
+        for (int p = 0; p < 3; ++p) {
+            const PhaseValues& v = pt.phases[p];
+            if (!v.drawn || !v.found)
+                continue;
+            const double x = box.left() + first.daysTo(pt.date) / x1 * box.width();
+            for (double value : resistance ? QList<double>{v.R1, v.R2} : QList<double>{v.T}) {
+                const double y = box.bottom() - (value - y0) / (y1 - y0) * box.height();
+                svg += QStringLiteral("<circle cx=\"%1\" cy=\"%2\" r=\"2.5\" fill=\"%3\"/>")
+                           .arg(Number(x, 1), Number(y, 1), kPhaseColours[p]);
+            }
+        }
+        svg += QStringLiteral("</a>");
+    }
     for (const TrendPoint& pt : trend.points) {
         const double x = box.left() + first.daysTo(pt.date) / x1 * box.width();
         if (trend.points.size() == 1)

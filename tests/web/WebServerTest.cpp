@@ -203,6 +203,9 @@ TEST_F(WebServerTest, PagesShowTheArchiveAndCraftedTextsAsText) {
     EXPECT_TRUE(Web().Get("/").body.contains("分接开关机队")) << "else Chinese";
     EXPECT_TRUE(device.body.contains("<svg class=\"trend\"")) << "per-tap trends";
     EXPECT_EQ(device.body.count("<section class=\"tap"), 10);
+    EXPECT_TRUE(
+        device.body.contains("<a href=\"/tests/" + fixture_->ids[0].toUtf8() + "\"><circle"))
+        << "each test of a trend opens it";
     EXPECT_TRUE(device.body.contains("2025-05-04") && device.body.contains("2026-05-04"));
     EXPECT_EQ(test.body.count("<svg class=\"wave\""), 3);
     EXPECT_TRUE(test.body.contains("stroke-dasharray=\"4 3\"")) << "the baseline overlaid";
