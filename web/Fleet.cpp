@@ -1,5 +1,6 @@
 #include "Fleet.h"
 
+#include "CampaignWork.h"
 #include "ParamLists.h"
 #include "TestFile.h"
 #include "TestToJudge.h"
@@ -84,18 +85,98 @@ struct Fleet::Reader {
         return baselines;
     }
 
-    // Newest first; only the last with `lastOnly`.
-    std::optional<QList<FleetCampaign>> Campaigns(const Group& group, bool lastOnly) {
-        std::map<QDate, QList<int>> days;
-        for (int i : group.tests)
-            days[TestDay(snapshot.tests[i].time)] << i;
+    // A campaign judged together.
+    FleetCampaign Judged(const QList<JudgedTest>& tests, const JudgeProfile& by,
+                         const QList<JudgedTest>& baselines) {
+        JudgedCampaign c = JudgeCampaignOf(tests, by, baselines);
+        FleetCampaign campaign;
+        campaign.verdict = c.overall;
+        campaign.notes = c.notes;
+        for (const JudgedTest& t : c.tests)
+            if (t.verdict == Verdict::Fail && !campaign.failingTaps.contains(TapText(t.step)))
+                campaign.failingTaps << TapText(t.step);
+        campaign.tests = std::move(c.tests);
+        return campaign;
+    }
+
+    // The archive's campaign judged by its standing tests (the test put
+    // last on each tap) and its own profile.
+    std::optional<FleetCampaign> Kept(const ListedCampaign& listed, const ArchivedCampaign& stored,
+                                      const QList<JudgedTest>& baselines) {
+        std::map<int, QString> standing;
+        for (const CampaignTest& t : stored.tests)
+            standing[t.step] = t.test;
+        QList<JudgedTest> judged;
+        for (const auto& [step, id] : standing) {
+            const auto at = snapshot.byId.constFind(id);
+            if (at == snapshot.byId.constEnd())
+                continue; // left out of a sync: not held here
+            auto one = JudgeOne(snapshot.tests[*at]);
+            if (!one && Failed())
+                return std::nullopt;
+            if (one)
+                judged << *one;
+        }
+        const auto setup = SetupOf(stored);
+        const auto own = setup ? ProfileOf(*setup) : std::nullopt;
+        FleetCampaign campaign = Judged(judged, own.value_or(profile), baselines);
+        campaign.id = listed.id;
+        campaign.report = listed.report;
+        campaign.date = listed.created.toLocalTime().date();
+        return campaign;
+    }
+
+    // Newest first: the archive's campaigns of the tap changer, and its
+    // tests kept in none of them a campaign per day; only the newest is
+    // judged with `lastOnly`. `count` gets how many there are.
+    std::optional<QList<FleetCampaign>> Campaigns(const Group& group, bool lastOnly,
+                                                  int* count = nullptr) {
         const auto baselines = Baselines(group);
         if (!baselines)
             return std::nullopt;
+        const QList<ListedCampaign> listed = snapshot.campaigns.value(group.summary.key);
+        QList<ArchivedCampaign> stored;
+        QSet<QString> kept;
+        for (const ListedCampaign& c : listed) {
+            auto one = archive.Campaign(c.id);
+            if (!one)
+                return std::nullopt;
+            for (const CampaignTest& t : one->tests)
+                kept.insert(t.test);
+            stored << std::move(*one);
+        }
+        std::map<QDate, QList<int>> days;
+        for (int i : group.tests)
+            if (!kept.contains(snapshot.tests[i].id))
+                days[TestDay(snapshot.tests[i].time)] << i;
+        if (count)
+            *count = int(stored.size() + days.size());
+        // Which to judge, newest first: a campaign of the archive (its index)
+        // or a day (-1 with its date).
+        struct Which {
+            QDate date;
+            int campaign;
+        };
+        QList<Which> order;
+        for (int k = 0; k < listed.size(); ++k)
+            order << Which{listed[k].created.toLocalTime().date(), k};
+        for (const auto& [date, tests] : days)
+            order << Which{date, -1};
+        std::stable_sort(order.begin(), order.end(),
+                         [](const Which& a, const Which& b) { return a.date > b.date; });
         QList<FleetCampaign> campaigns;
-        for (auto it = days.rbegin(); it != days.rend(); ++it) {
+        for (const Which& w : order) {
+            if (lastOnly && !campaigns.isEmpty())
+                break;
+            if (w.campaign >= 0) {
+                auto campaign = Kept(listed[w.campaign], stored[w.campaign], *baselines);
+                if (!campaign)
+                    return std::nullopt;
+                campaigns << *campaign;
+                continue;
+            }
             QList<JudgedTest> judged;
-            for (int i : it->second) {
+            for (int i : days[w.date]) {
                 auto one = JudgeOne(snapshot.tests[i]);
                 if (!one) {
                     if (Failed())
@@ -104,18 +185,9 @@ struct Fleet::Reader {
                 }
                 judged << *one;
             }
-            JudgedCampaign c = JudgeCampaignOf(judged, profile, *baselines);
-            FleetCampaign campaign;
-            campaign.date = it->first;
-            campaign.verdict = c.overall;
-            campaign.notes = c.notes;
-            for (const JudgedTest& t : c.tests)
-                if (t.verdict == Verdict::Fail && !campaign.failingTaps.contains(TapText(t.step)))
-                    campaign.failingTaps << TapText(t.step);
-            campaign.tests = std::move(c.tests);
+            FleetCampaign campaign = Judged(judged, profile, *baselines);
+            campaign.date = w.date;
             campaigns << campaign;
-            if (lastOnly)
-                break;
         }
         return campaigns;
     }
@@ -175,14 +247,15 @@ std::optional<Fleet::Snapshot> Fleet::Read(Archive& archive, const JudgeProfile&
         if (!t.place.isEmpty())
             g.summary.place = t.place; // the latest place it stood at
     }
+    const auto campaigns = archive.Campaigns();
+    if (!campaigns)
+        return std::nullopt;
+    for (const ListedCampaign& c : *campaigns)
+        s.campaigns[KeyOf(c.device, c.place)] << c;
     Reader reader{archive, profile, cache, s};
     for (Group& g : s.groups) {
-        QSet<QDate> days;
-        for (int i : g.tests)
-            days.insert(TestDay(s.tests[i].time));
         g.summary.tests = int(g.tests.size());
-        g.summary.campaigns = int(days.size());
-        const auto last = reader.Campaigns(g, true);
+        const auto last = reader.Campaigns(g, true, &g.summary.campaigns);
         if (!last)
             return std::nullopt;
         if (!last->isEmpty()) {

@@ -16,11 +16,14 @@
 
 // The fleet as the web view shows it, read from an archive that it never
 // writes. A tap changer is the device a test is annotated with, else its
-// place; a campaign is its tests of one day. Everything that knows this is
-// here, so that the archive's own campaigns can take its place.
+// place. Its campaigns are those the archive keeps for it (the tests
+// standing on their taps, judged by the campaign's profile), and its tests
+// kept in none of them, a campaign per day.
 
-// One day's tests of a tap changer, judged together.
+// A campaign of a tap changer, judged together: the archive's, or a day's tests.
 struct FleetCampaign {
+    QString id;     // the archive's campaign; empty for a day's tests
+    QString report; // its report number
     QDate date;
     QList<JudgedTest> tests; // up first, then down, each by tap step
     QStringList notes;
@@ -115,6 +118,7 @@ private:
         QHash<QString, int> byKey;
         QList<FleetDevice> devices;
         QDateTime readAt;
+        QHash<QString, QList<ListedCampaign>> campaigns; // the archive's, by key, newest first
     };
     struct Reader; // what reads on a snapshot with one archive and one cache
     static std::optional<Snapshot> Read(Archive& archive, const JudgeProfile& profile,

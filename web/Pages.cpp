@@ -404,10 +404,14 @@ QByteArray DevicePage(Lang lang, const DeviceDetail& d, const QString& user) {
     body += QStringLiteral("<h2>%1</h2>").arg(Tr(lang, "历次试验", "Campaigns"));
     bool first = true;
     for (const FleetCampaign& c : d.campaigns) {
-        body += QStringLiteral("<details%1><summary>%2 · %3 · %4</summary>")
-                    .arg(first ? " open" : "", c.date.toString(Qt::ISODate),
-                         VerdictCell(lang, c.verdict),
-                         Tr(lang, "%1 个档位", "%1 taps").arg(c.tests.size()));
+        body +=
+            QStringLiteral("<details%1><summary>%2 · %3 · %4%5</summary>")
+                .arg(first ? " open" : "", c.date.toString(Qt::ISODate),
+                     VerdictCell(lang, c.verdict),
+                     Tr(lang, "%1 个档位", "%1 taps").arg(c.tests.size()),
+                     c.report.isEmpty() ? QString()
+                                        : QStringLiteral(" · ") +
+                                              Tr(lang, "报告 %1", "report %1").arg(Html(c.report)));
         first = false;
         for (const QString& note : c.notes)
             body += QStringLiteral("<p class=\"note\">%1</p>").arg(Html(note));

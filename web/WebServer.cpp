@@ -115,7 +115,9 @@ QJsonObject DeviceJson(const DeviceDetail& d) {
                                     {"A", PhaseJson(t.phases[0])},
                                     {"B", PhaseJson(t.phases[1])},
                                     {"C", PhaseJson(t.phases[2])}});
-        campaigns.append(QJsonObject{{"date", c.date.toString(Qt::ISODate)},
+        campaigns.append(QJsonObject{{"id", c.id.isEmpty() ? QJsonValue() : QJsonValue(c.id)},
+                                     {"report", c.report},
+                                     {"date", c.date.toString(Qt::ISODate)},
                                      {"verdict", VerdictName(c.verdict)},
                                      {"failing_taps", QJsonArray::fromStringList(c.failingTaps)},
                                      {"notes", QJsonArray::fromStringList(c.notes)},

@@ -63,6 +63,19 @@ struct Fixture {
                         !archive.SetBaseline(added.id, true))
                         return false;
                 }
+        // The second's last year was in part a campaign of the archive: its
+        // raising taps 0 to 5; the other tests of that day stand apart.
+        const auto campaign =
+            archive.AddCampaign({{"place", QStringLiteral("北郊站")},
+                                 {"taps", QStringLiteral("0-5")},
+                                 {"order", QStringLiteral("up")},
+                                 {"report", QStringLiteral("R-1")}},
+                                QDateTime(QDate(2026, 5, 4), QTime(12, 0), Qt::UTC));
+        if (!campaign)
+            return false;
+        for (int step = 1; step <= 9; step += 2)
+            if (!archive.PlaceInCampaign(*campaign, step, ids[30 + step - 1]))
+                return false;
         return true;
     }
 };
@@ -226,6 +239,16 @@ TEST_F(WebServerTest, ApiAndDownloadsGiveWhatTheArchiveAndTheCommandLineGive) {
         EXPECT_EQ(row["tests"].toInt(), 20);
         EXPECT_EQ(row["last_campaign"].toString(), "2026-05-04");
     }
+    // The archive's campaign beside the days of tests kept in none.
+    const WebReply other =
+        Web().Get("/api/devices/" + Fleet::KeyOf({}, QStringLiteral("北郊站")), basic);
+    const QJsonArray campaigns = QJsonDocument::fromJson(other.body)["campaigns"].toArray();
+    ASSERT_EQ(campaigns.size(), 3) << other.body.constData();
+    EXPECT_EQ(campaigns[0]["report"].toString(), "R-1") << other.body.left(3000).constData();
+    EXPECT_FALSE(campaigns[0]["id"].toString().isEmpty());
+    EXPECT_EQ(campaigns[0]["taps"].toArray().size(), 5);
+    EXPECT_EQ(campaigns[1]["taps"].toArray().size(), 5) << "that day's tests kept in none";
+
     const WebReply device = Web().Get("/api/devices/" + DeviceKey(), basic);
     const QJsonObject d = QJsonDocument::fromJson(device.body).object();
     EXPECT_EQ(d["device"].toString(), kCrafted);
