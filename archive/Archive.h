@@ -282,10 +282,9 @@ private:
     void Rollback();
     bool Refresh(const QStringList& ids, int* newConflicts = nullptr);
     bool AddRevisions(const QString& id, QList<Revision> revisions);
-    std::optional<QList<Revision>> RevisionsOf(const QStringList& ids);
-    bool InsertRevisions(const QList<Revision>& revisions);
-    std::optional<QList<Revision>> CampaignRevisionsOf(const QStringList& ids);
-    bool InsertCampaignRevisions(const QList<Revision>& revisions);
+    // Of tests, or with `campaigns` of campaigns (whose id is in testId).
+    std::optional<QList<Revision>> RevisionsOf(const QStringList& ids, bool campaigns = false);
+    bool InsertRevisions(const QList<Revision>& revisions, bool campaigns = false);
     bool RefreshCampaigns(const QStringList& ids, int* newConflicts = nullptr);
     bool ReviseCampaignIn(const QString& id, const QMap<QString, QString>& fields,
                           const QDateTime& when);

@@ -60,59 +60,10 @@ QStringList ArchivedCampaign::TestsOf(int step) const {
     return ids;
 }
 
-std::optional<QList<Revision>> Archive::CampaignRevisionsOf(const QStringList& ids) {
-    QList<Revision> revisions;
-    for (qsizetype start = 0; start < ids.size(); start += kBatch) {
-        const QStringList some = ids.mid(start, kBatch);
-        QSqlQuery query(Db());
-        query.setForwardOnly(true);
-        query.prepare(QStringLiteral("SELECT rev_id, campaign_id, field, value, how, parents, "
-                                     "set_at, origin FROM campaign_revisions "
-                                     "WHERE campaign_id IN (%1)")
-                          .arg(Placeholders(some.size())));
-        for (const QString& id : some)
-            query.addBindValue(id);
-        if (!Run(query))
-            return Fail(kUnreadable, query.lastError()), std::nullopt;
-        while (query.next()) {
-            Revision r;
-            r.id = query.value(0).toString();
-            r.testId = query.value(1).toString();
-            r.field = query.value(2).toString();
-            r.value = query.value(3).toString();
-            r.how = query.value(4).toString();
-            r.parents = query.value(5).toString().split(u' ', Qt::SkipEmptyParts);
-            r.setAt = QDateTime::fromString(query.value(6).toString(), Qt::ISODateWithMs);
-            r.origin = query.value(7).toString();
-            revisions.append(std::move(r));
-        }
-        if (!Finished(query, kUnreadable))
-            return std::nullopt;
-    }
-    return revisions;
-}
-
-bool Archive::InsertCampaignRevisions(const QList<Revision>& revisions) {
-    QSqlQuery insert(Db());
-    insert.prepare(QStringLiteral("INSERT INTO campaign_revisions (rev_id, campaign_id, field, "
-                                  "value, how, parents, set_at, origin) "
-                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"));
-    for (const Revision& r : revisions) {
-        for (const QVariant& v :
-             {QVariant(r.id), QVariant(r.testId), QVariant(r.field), QVariant(r.value),
-              QVariant(r.how), QVariant(r.parents.join(u' ')), QVariant(StoredTime(r.setAt)),
-              QVariant(r.origin)})
-            insert.addBindValue(Bound(v));
-        if (!Run(insert))
-            return Fail(kUnwritable, insert.lastError());
-    }
-    return true;
-}
-
 bool Archive::RefreshCampaigns(const QStringList& ids, int* newConflicts) {
     for (qsizetype start = 0; start < ids.size(); start += kBatch) {
         const QStringList some = ids.mid(start, kBatch);
-        const auto revisions = CampaignRevisionsOf(some);
+        const auto revisions = RevisionsOf(some, true);
         if (!revisions)
             return false;
         std::map<QString, QList<Revision>> byCampaign;
@@ -229,7 +180,7 @@ bool Archive::ReviseCampaign(const QString& id, const QMap<QString, QString>& fi
 
 bool Archive::ReviseCampaignIn(const QString& id, const QMap<QString, QString>& fields,
                                const QDateTime& when) {
-    const auto known = CampaignRevisionsOf({id});
+    const auto known = RevisionsOf({id}, true);
     if (!known)
         return false;
     const auto states = FieldStates(*known);
@@ -253,7 +204,7 @@ bool Archive::ReviseCampaignIn(const QString& id, const QMap<QString, QString>& 
         r.id = RevisionId(id, r.field, r.value, r.parents);
         revisions << r;
     }
-    return InsertCampaignRevisions(revisions) && RefreshCampaigns({id});
+    return InsertRevisions(revisions, true) && RefreshCampaigns({id});
 }
 
 bool Archive::PlaceInCampaign(const QString& id, int step, const QString& test,
@@ -305,7 +256,7 @@ std::optional<ArchivedCampaign> Archive::Campaign(const QString& id) {
         campaign.origin = query.value(2).toString();
         campaign.conflicts = query.value(3).toInt();
     }
-    const auto revisions = CampaignRevisionsOf({id});
+    const auto revisions = RevisionsOf({id}, true);
     if (!revisions)
         return std::nullopt;
     for (const auto& [field, state] : FieldStates(*revisions))
@@ -443,7 +394,7 @@ std::optional<CampaignRows> Archive::CampaignRowsOf(const QStringList& ids) {
             if (!Finished(query, kUnreadable))
                 return std::nullopt;
         }
-        const auto revisions = CampaignRevisionsOf(some);
+        const auto revisions = RevisionsOf(some, true);
         if (!revisions)
             return std::nullopt;
         rows.revisions += *revisions;
@@ -494,7 +445,7 @@ std::optional<Archive::Merged> Archive::MergeCampaigns(const CampaignRows& rows)
                    std::nullopt;
         touched << r.testId;
     }
-    if (!InsertCampaignRevisions(rows.revisions))
+    if (!InsertRevisions(rows.revisions, true))
         return Rollback(), std::nullopt;
     touched.removeDuplicates();
     if (!RefreshCampaigns(touched, &merged.conflicts) || !Commit())

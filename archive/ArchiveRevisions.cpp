@@ -20,15 +20,18 @@ const QString kUnreadable = QStringLiteral("the archive cannot be read");
 
 } // namespace
 
-std::optional<QList<Revision>> Archive::RevisionsOf(const QStringList& ids) {
+std::optional<QList<Revision>> Archive::RevisionsOf(const QStringList& ids, bool campaigns) {
+    // A campaign's revisions are a test's, in a table of their own.
+    const QLatin1String table(campaigns ? "campaign_revisions" : "revisions");
+    const QLatin1String subject(campaigns ? "campaign_id" : "test_id");
     QList<Revision> revisions;
     for (qsizetype start = 0; start < ids.size(); start += kBatch) {
         const QStringList some = ids.mid(start, kBatch);
         QSqlQuery query(Db());
         query.setForwardOnly(true);
-        query.prepare(QStringLiteral("SELECT rev_id, test_id, field, value, how, parents, set_at, "
-                                     "origin FROM revisions WHERE test_id IN (%1)")
-                          .arg(Placeholders(some.size())));
+        query.prepare(QStringLiteral("SELECT rev_id, %1, field, value, how, parents, set_at, "
+                                     "origin FROM %2 WHERE %1 IN (%3)")
+                          .arg(subject, table, Placeholders(some.size())));
         for (const QString& id : some)
             query.addBindValue(id);
         if (!Run(query))
@@ -51,11 +54,13 @@ std::optional<QList<Revision>> Archive::RevisionsOf(const QStringList& ids) {
     return revisions;
 }
 
-bool Archive::InsertRevisions(const QList<Revision>& revisions) {
+bool Archive::InsertRevisions(const QList<Revision>& revisions, bool campaigns) {
     QSqlQuery insert(Db());
-    insert.prepare(QStringLiteral("INSERT INTO revisions (rev_id, test_id, field, value, how, "
+    insert.prepare(QStringLiteral("INSERT INTO %1 (rev_id, %2, field, value, how, "
                                   "parents, set_at, origin) VALUES (?, ?, ?, ?, ?, ?, ?, ?) "
-                                  "ON CONFLICT DO NOTHING"));
+                                  "ON CONFLICT DO NOTHING")
+                       .arg(QLatin1String(campaigns ? "campaign_revisions" : "revisions"),
+                            QLatin1String(campaigns ? "campaign_id" : "test_id")));
     for (const Revision& r : revisions) {
         for (const QVariant& v :
              {QVariant(r.id), QVariant(r.testId), QVariant(r.field), QVariant(r.value),
