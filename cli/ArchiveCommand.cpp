@@ -13,6 +13,7 @@
 #include "TestFile.h"
 #include "TestFiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -59,7 +60,7 @@ std::optional<QString> Parse(const QStringList& args, Options& o) {
             o.conflicts = true;
         } else if (valued.contains(arg)) {
             if (i + 1 >= args.size())
-                return arg + QStringLiteral(" needs a value");
+                return arg + QCoreApplication::translate("ArchiveCommand", " 需要一个值");
             if (arg == u"--set")
                 o.sets << args[++i];
             else if (arg == u"--archive")
@@ -68,12 +69,14 @@ std::optional<QString> Parse(const QStringList& args, Options& o) {
                 bool ok = false;
                 const double seconds = args[++i].toDouble(&ok);
                 if (!ok || !(seconds >= 1 && seconds <= 3600))
-                    return QStringLiteral("--timeout %1: expected seconds, 1 to 3600").arg(args[i]);
+                    return QCoreApplication::translate("ArchiveCommand",
+                                                       "--timeout %1：应为秒数，1 到 3600")
+                        .arg(args[i]);
                 o.timeoutMs = int(std::nearbyint(seconds * 1000));
             } else
                 o.values[arg] = args[++i];
         } else {
-            return QStringLiteral("unknown option ") + arg;
+            return QCoreApplication::translate("ArchiveCommand", "未知选项 ") + arg;
         }
     }
     static const QStringList subs = {QStringLiteral("import"),   QStringLiteral("list"),
@@ -82,8 +85,9 @@ std::optional<QString> Parse(const QStringList& args, Options& o) {
                                      QStringLiteral("pull"),     QStringLiteral("check"),
                                      QStringLiteral("history"),  QStringLiteral("settle")};
     if (!subs.contains(o.sub))
-        return o.sub.isEmpty() ? QStringLiteral("which archive command?")
-                               : QStringLiteral("unknown archive command ") + o.sub;
+        return o.sub.isEmpty()
+                   ? QCoreApplication::translate("ArchiveCommand", "哪个 archive 命令？")
+                   : QCoreApplication::translate("ArchiveCommand", "未知的 archive 命令 ") + o.sub;
     return std::nullopt;
 }
 
@@ -102,11 +106,13 @@ std::optional<QString> FilterFrom(const Options& o, ArchiveFilter& filter) {
             static const QRegularExpression day(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
             *date = day.match(text).hasMatch() ? QDate::fromString(text, Qt::ISODate) : QDate();
             if (!date->isValid())
-                return QStringLiteral("%1 %2: expected YYYY-MM-DD").arg(QLatin1String(name), text);
+                return QCoreApplication::translate("ArchiveCommand", "%1 %2：应为 YYYY-MM-DD")
+                    .arg(QLatin1String(name), text);
         }
     if (const QString text = value("--baseline"); !text.isEmpty()) {
         if (text != u"yes" && text != u"no")
-            return QStringLiteral("--baseline %1: expected yes or no").arg(text);
+            return QCoreApplication::translate("ArchiveCommand", "--baseline %1：应为 yes 或 no")
+                .arg(text);
         // A filter of list; annotate sets it instead.
         if (o.sub == u"list")
             filter.baseline = text == u"yes";
@@ -115,7 +121,8 @@ std::optional<QString> FilterFrom(const Options& o, ArchiveFilter& filter) {
         bool ok = false;
         const int step = text.toInt(&ok);
         if (!ok || step < 0 || step > 197)
-            return QStringLiteral("--step %1: expected 0..197").arg(text);
+            return QCoreApplication::translate("ArchiveCommand", "--step %1：应为 0..197")
+                .arg(text);
         filter.step = step;
     }
     return std::nullopt;
@@ -208,8 +215,8 @@ int Import(Archive& archive, const Options& o, std::FILE* out, std::FILE* err) {
     QStringList refused, skipped;
     const QStringList files = CollectTestFiles(o.operands, refused, skipped);
     for (const QString& line : skipped)
-        Print(err,
-              QStringLiteral("oltc-cli: skipped %1\n").arg(PrintedName(line, IsTerminal(err))));
+        Print(err, QCoreApplication::translate("ArchiveCommand", "oltc-cli: 跳过 %1\n")
+                       .arg(PrintedName(line, IsTerminal(err))));
     int added = 0, there = 0;
     for (qsizetype start = 0; start < files.size(); start += kImportBatch) {
         QList<QByteArray> tests;
@@ -222,7 +229,7 @@ int Import(Archive& archive, const Options& o, std::FILE* out, std::FILE* err) {
             if (r.outcome == AddOutcome::Failed) {
                 Print(err, QStringLiteral("oltc-cli archive import: %1: %2\n")
                                .arg(archive.Location().Shown(), archive.Error()));
-                Print(out, QStringLiteral("added %1, already there %2 before the failure\n")
+                Print(out, QCoreApplication::translate("ArchiveCommand", "出错前新增 %1，已有 %2\n")
                                .arg(added)
                                .arg(there));
                 return archive.LastFailure() == Archive::Failure::Server ? kExitServer
@@ -233,8 +240,10 @@ int Import(Archive& archive, const Options& o, std::FILE* out, std::FILE* err) {
         }
     }
     for (const QString& line : refused)
-        Print(err, QStringLiteral("oltc-cli archive import: refused %1\n").arg(line));
-    Print(out, QStringLiteral("added %1, already there %2, refused %3\n")
+        Print(err,
+              QCoreApplication::translate("ArchiveCommand", "oltc-cli archive import: 拒收 %1\n")
+                  .arg(line));
+    Print(out, QCoreApplication::translate("ArchiveCommand", "新增 %1，已有 %2，拒收 %3\n")
                    .arg(added)
                    .arg(there)
                    .arg(refused.size()));
@@ -251,8 +260,10 @@ std::optional<QString> OneTest(Archive& archive, const QString& prefix, std::FIL
     Print(err, QStringLiteral("oltc-cli archive: %1\n")
                    .arg(!archive.Error().isEmpty() ? archive.Error()
                         : ids.isEmpty()
-                            ? QStringLiteral("no test %1 in the archive").arg(TerminalBytes(prefix))
-                            : QStringLiteral("%1 names more than one test").arg(prefix)));
+                            ? QCoreApplication::translate("ArchiveCommand", "档案中没有测试 %1")
+                                  .arg(TerminalBytes(prefix))
+                            : QCoreApplication::translate("ArchiveCommand", "%1 对应不止一个测试")
+                                  .arg(prefix)));
     return std::nullopt;
 }
 
@@ -265,8 +276,9 @@ std::optional<QString> ParseSet(const QString& value, TransitionMarkers& markers
         t[i] = match.captured(i + 2).toInt();
     if (!match.hasMatch() ||
         !(0 <= t[0] && t[0] <= t[1] && t[1] <= t[2] && t[2] <= t[3] && t[3] <= kSampleCount))
-        return QStringLiteral("--set %1: expected P=t1,t2,t3,t4 with P one of A, B, C and "
-                              "0 <= t1 <= t2 <= t3 <= t4 <= %2")
+        return QCoreApplication::translate("ArchiveCommand",
+                                           "--set %1：应为 P=t1,t2,t3,t4，P 为 A、B、C 之一，且 0 "
+                                           "<= t1 <= t2 <= t3 <= t4 <= %2")
             .arg(value)
             .arg(kSampleCount);
     markers.phase[match.captured(1).toUpper().at(0).unicode() - 'A'] = t;
@@ -339,14 +351,17 @@ int RunArchive(const QStringList& args, const QString& defaultArchive, std::FILE
                              : o.sub == u"import"                  ? -1
                                                                    : 1;
     if ((wanted >= 0 && o.operands.size() != wanted) || (wanted < 0 && o.operands.isEmpty()))
-        return usage(QStringLiteral("%1 takes %2")
-                         .arg(o.sub, wanted == 0   ? QStringLiteral("no operand")
-                                     : wanted == 1 ? QStringLiteral("one operand")
-                                                   : QStringLiteral("files or folders")));
+        return usage(
+            QCoreApplication::translate("ArchiveCommand", "%1 需要%2")
+                .arg(o.sub, wanted == 0
+                                ? QCoreApplication::translate("ArchiveCommand", "不带操作数")
+                            : wanted == 1
+                                ? QCoreApplication::translate("ArchiveCommand", "一个操作数")
+                                : QCoreApplication::translate("ArchiveCommand", "文件或文件夹")));
     const QString where = o.archive.isEmpty() ? defaultArchive : o.archive;
     if (where.isEmpty())
-        return usage(QStringLiteral("no program folder for the archive (no home): name one "
-                                    "with --archive"));
+        return usage(QCoreApplication::translate(
+            "ArchiveCommand", "档案没有程序文件夹（没有主目录）：请用 --archive 指定"));
     QString why;
     const auto location = ParseArchiveLocation(where, &why);
     if (!location)
@@ -381,9 +396,10 @@ int RunArchive(const QStringList& args, const QString& defaultArchive, std::FILE
         for (const QString& problem : problems)
             Print(out, problem + u'\n');
         if (problems.isEmpty())
-            Print(out, QStringLiteral("%1: no fault found, %2 tests\n")
-                           .arg(location->Shown())
-                           .arg(archive->Count()));
+            Print(out,
+                  QCoreApplication::translate("ArchiveCommand", "%1：未发现问题，共 %2 个测试\n")
+                      .arg(location->Shown())
+                      .arg(archive->Count()));
         return problems.isEmpty() ? kExitOk : kExitFailed;
     }
     if (o.sub == u"push" || o.sub == u"pull") {
@@ -415,16 +431,18 @@ int RunArchive(const QStringList& args, const QString& defaultArchive, std::FILE
             Print(err, QStringLiteral("oltc-cli archive %1: %2\n").arg(o.sub, result.error));
             return result.serverLost ? kExitServer : kExitFailed;
         }
-        Print(out, QStringLiteral("%1 tests looked at, %2 new to %3, %4 with a new conflict\n")
+        Print(out, QCoreApplication::translate("ArchiveCommand",
+                                               "查看了 %1 个测试，%3 新增 %2 个，%4 个有新的冲突\n")
                        .arg(result.tests)
                        .arg(result.added)
                        .arg(push ? other->Shown() : location->Shown())
                        .arg(result.conflicts));
         if (result.conflicts > 0)
-            Print(err, QStringLiteral("oltc-cli archive %1: %2 tests have revisions made apart "
-                                      "that disagree: oltc-cli archive list --conflicts shows "
-                                      "them, history ID what each says, settle ID --pick REV "
-                                      "which stands\n")
+            Print(err, QCoreApplication::translate(
+                           "ArchiveCommand",
+                           "oltc-cli archive %1: %2 个测试有分别做出且互相矛盾的修订：oltc-cli "
+                           "archive list --conflicts 列出它们，history ID 显示各自的内容，settle "
+                           "ID --pick REV 选定保留哪一个\n")
                            .arg(o.sub)
                            .arg(result.conflicts));
         return kExitOk;
@@ -436,9 +454,10 @@ int RunArchive(const QStringList& args, const QString& defaultArchive, std::FILE
     if (o.sub == u"get") {
         const auto it = o.values.find(QStringLiteral("-o"));
         if (it == o.values.end())
-            return usage(QStringLiteral("get needs -o FILE.cty"));
+            return usage(QCoreApplication::translate("ArchiveCommand", "get 需要 -o FILE.cty"));
         if (!IsTestFileName(it->second))
-            return usage(QStringLiteral("-o %1: a test is written as .cty").arg(it->second));
+            return usage(QCoreApplication::translate("ArchiveCommand", "-o %1：测试只能写成 .cty")
+                             .arg(it->second));
         const auto bytes = archive->Bytes(*id);
         if (!bytes)
             return Failed(*archive, err);
@@ -470,7 +489,8 @@ int RunArchive(const QStringList& args, const QString& defaultArchive, std::FILE
         if (archive->LastFailure() != Archive::Failure::None)
             return Failed(*archive, err);
         if (!latest)
-            return Print(out, QStringLiteral("no markers kept\n")), kExitOk;
+            return Print(out, QCoreApplication::translate("ArchiveCommand", "没有保存的标记\n")),
+                   kExitOk;
         for (int p = 0; p < 3; ++p)
             Print(out, latest->kept[p] ? QStringLiteral("%1 %2\n").arg(
                                              QChar(u'A' + p), PhaseText(latest->markers.phase[p]))
@@ -488,8 +508,8 @@ int RunArchive(const QStringList& args, const QString& defaultArchive, std::FILE
     if (o.sub == u"settle") {
         const auto pick = o.values.find(QStringLiteral("--pick"));
         if (pick == o.values.end())
-            return usage(QStringLiteral("settle needs --pick REV (a revision that archive "
-                                        "history shows as a head)"));
+            return usage(QCoreApplication::translate(
+                "ArchiveCommand", "settle 需要 --pick REV（archive history 中标为 head 的修订）"));
         const auto conflicts = archive->Conflicts(*id);
         if (!conflicts)
             return Failed(*archive, err);
@@ -498,12 +518,12 @@ int RunArchive(const QStringList& args, const QString& defaultArchive, std::FILE
                 if (pick->second.size() >= 4 && head.id.startsWith(pick->second.toLower())) {
                     if (!archive->Settle(*id, c.field, head.id))
                         return Failed(*archive, err);
-                    Print(out,
-                          QStringLiteral("%1: %2 stands\n").arg(c.field, VisibleText(head.value)));
+                    Print(out, QCoreApplication::translate("ArchiveCommand", "%1：保留 %2\n")
+                                   .arg(c.field, VisibleText(head.value)));
                     return kExitOk;
                 }
-        Print(err, QStringLiteral("oltc-cli archive settle: %1 is not a value in conflict of "
-                                  "test %2\n")
+        Print(err, QCoreApplication::translate(
+                       "ArchiveCommand", "oltc-cli archive settle: %1 不是测试 %2 中有冲突的值\n")
                        .arg(VisibleText(pick->second), *id));
         return kExitFailed;
     }
@@ -516,7 +536,8 @@ int RunArchive(const QStringList& args, const QString& defaultArchive, std::FILE
             *field = it->second;
     const auto baseline = o.values.find(QStringLiteral("--baseline"));
     if (!change.device && !change.report && !change.remark && baseline == o.values.end())
-        return usage(QStringLiteral("annotate needs --device, --report, --remark or --baseline"));
+        return usage(QCoreApplication::translate(
+            "ArchiveCommand", "annotate 需要 --device、--report、--remark 或 --baseline"));
     if ((change.device || change.report || change.remark) && !archive->Annotate(*id, change))
         return Failed(*archive, err);
     if (baseline != o.values.end() && !archive->SetBaseline(*id, baseline->second == u"yes"))

@@ -37,7 +37,8 @@ std::optional<QString> TakeCommon(const QStringList& args, Common& c) {
             c.json = true;
         } else if (args[i] == u"--archive") {
             if (i + 1 >= args.size())
-                return QStringLiteral("--archive needs a file or a postgresql:// URL");
+                return QCoreApplication::translate("CampaignCommand",
+                                                   "--archive 需要一个文件或 postgresql:// 地址");
             c.archive = args[++i];
         } else {
             c.rest << args[i];
@@ -58,7 +59,8 @@ std::unique_ptr<Archive> OpenArchive(const Common& c, const QString& defaultArch
         archive = Archive::Open(*location, &why, nullptr, options);
     }
     if (!archive)
-        Print(err, QStringLiteral("oltc-cli campaign: the archive %1 cannot be used: %2\n")
+        Print(err, QCoreApplication::translate("CampaignCommand",
+                                               "oltc-cli campaign: 档案 %1 无法使用：%2\n")
                        .arg(PrintedName(location ? location->Shown() : WithoutPassword(where),
                                         IsTerminal(err)),
                             why));
@@ -70,12 +72,15 @@ std::optional<QString> CampaignNamed(Archive& archive, const QString& prefix, st
     const QStringList ids = archive.ResolveCampaign(prefix, 2);
     if (ids.size() == 1)
         return ids[0];
-    Print(err,
-          !archive.Error().isEmpty()
-              ? QStringLiteral("oltc-cli campaign: %1\n").arg(archive.Error())
-          : ids.isEmpty()
-              ? QStringLiteral("oltc-cli campaign: no campaign %1 in the archive\n").arg(prefix)
-              : QStringLiteral("oltc-cli campaign: %1 names more than one campaign\n").arg(prefix));
+    Print(err, !archive.Error().isEmpty()
+                   ? QStringLiteral("oltc-cli campaign: %1\n").arg(archive.Error())
+               : ids.isEmpty()
+                   ? QCoreApplication::translate("CampaignCommand",
+                                                 "oltc-cli campaign: 档案中没有测试任务 %1\n")
+                         .arg(prefix)
+                   : QCoreApplication::translate("CampaignCommand",
+                                                 "oltc-cli campaign: %1 对应不止一个测试任务\n")
+                         .arg(prefix));
     return std::nullopt;
 }
 
@@ -131,7 +136,9 @@ int New(const Common& c, const QString& defaultArchive, std::FILE* out, std::FIL
     for (qsizetype i = 0; i < c.rest.size(); ++i) {
         const QString& arg = c.rest[i];
         if (i + 1 >= c.rest.size())
-            return Print(err, QStringLiteral("oltc-cli campaign new: %1 needs a value\n").arg(arg)),
+            return Print(err, QCoreApplication::translate("CampaignCommand",
+                                                          "oltc-cli campaign new: %1 需要一个值\n")
+                                  .arg(arg)),
                    kExitUsage;
         const QString value = c.rest[++i];
         QString* text = arg == u"--device"   ? &setup.device
@@ -147,32 +154,37 @@ int New(const Common& c, const QString& defaultArchive, std::FILE* out, std::FIL
         } else if (arg == u"--taps") {
             const auto range = ParseTapRange(value);
             if (!range)
-                return Print(err, QStringLiteral("oltc-cli campaign new: --taps %1: expected "
-                                                 "P-Q, 0 <= P < Q <= %2\n")
-                                      .arg(value)
-                                      .arg(kMostTaps)),
+                return Print(err,
+                             QCoreApplication::translate(
+                                 "CampaignCommand",
+                                 "oltc-cli campaign new: --taps %1：应为 P-Q，0 <= P < Q <= %2\n")
+                                 .arg(value)
+                                 .arg(kMostTaps)),
                        kExitUsage;
             std::tie(setup.from, setup.to) = *range;
             haveTaps = true;
         } else if (arg == u"--order") {
             const auto order = ParseCampaignOrder(value);
             if (!order)
-                return Print(err, QStringLiteral("oltc-cli campaign new: --order %1: expected "
-                                                 "up-down, up, down or down-up\n")
+                return Print(err, QCoreApplication::translate(
+                                      "CampaignCommand", "oltc-cli campaign new: --order %1：应为 "
+                                                         "up-down、up、down 或 down-up\n")
                                       .arg(value)),
                        kExitUsage;
             setup.order = *order;
         } else if (arg == u"--profile") {
             profileFile = value;
         } else {
-            return Print(err,
-                         QStringLiteral("oltc-cli campaign new: unknown option %1\n").arg(arg)),
+            return Print(err, QCoreApplication::translate("CampaignCommand",
+                                                          "oltc-cli campaign new: 未知选项 %1\n")
+                                  .arg(arg)),
                    kExitUsage;
         }
     }
     if (setup.device.isEmpty() || setup.place.isEmpty() || !haveTaps)
-        return Print(err, QStringLiteral("oltc-cli campaign new: --device, --place and --taps "
-                                         "are needed\n")),
+        return Print(err, QCoreApplication::translate(
+                              "CampaignCommand",
+                              "oltc-cli campaign new: 需要 --device、--place 和 --taps\n")),
                kExitUsage;
     if (!profileFile.isEmpty()) {
         QString why;
@@ -229,14 +241,16 @@ int List(const Common& c, const QString& defaultArchive, std::FILE* out, std::FI
                                 {"tests", k.tests},
                                 {"failing", QJsonArray::fromStringList(failing)}});
         } else {
-            Print(out, QStringLiteral("%1  %2  %3  %4  taps %5 %6  %7/%8 tested%9\n")
+            Print(out, QCoreApplication::translate("CampaignCommand",
+                                                   "%1  %2  %3  %4  分接 %5 %6  已测 %7/%8%9\n")
                            .arg(k.id, k.created.toLocalTime().toString(u"yyyy-MM-dd"), k.device,
                                 k.place, k.taps, k.order)
                            .arg(k.tested)
                            .arg(planned)
                            .arg(failing.isEmpty()
                                     ? QString()
-                                    : QStringLiteral("  failing: ") + failing.join(u", ")));
+                                    : QCoreApplication::translate("CampaignCommand", "  不合格：") +
+                                          failing.join(u", ")));
         }
     }
     return kExitOk;
@@ -244,7 +258,8 @@ int List(const Common& c, const QString& defaultArchive, std::FILE* out, std::FI
 
 int Show(const Common& c, const QString& defaultArchive, std::FILE* out, std::FILE* err) {
     if (c.rest.size() != 1)
-        return Print(err, QStringLiteral("oltc-cli campaign show: name one campaign\n")),
+        return Print(err, QCoreApplication::translate(
+                              "CampaignCommand", "oltc-cli campaign show: 请指定一个测试任务\n")),
                kExitUsage;
     const auto archive = OpenArchive(c, defaultArchive, ArchiveAccess::Read, err);
     if (!archive)
@@ -281,8 +296,10 @@ int Show(const Common& c, const QString& defaultArchive, std::FILE* out, std::FI
                        .toJson(QJsonDocument::Indented));
         return kExitOk;
     }
-    Print(out, QStringLiteral("campaign %1\ndevice: %2\nplace: %3\nserial: %4\nmaker: %5\n"
-                              "operator: %6\nreport: %7\ntaps: %8-%9 %10\n")
+    Print(out, QCoreApplication::translate("CampaignCommand",
+                                           "测试任务 "
+                                           "%1\n设备：%2\n地点：%3\n出厂编号：%4\n制造厂：%"
+                                           "5\n测试人员：%6\n报告编号：%7\n分接：%8-%9 %10\n")
                    .arg(work->Id(), s.device, s.place, s.serial, s.maker, s.user, s.report)
                    .arg(s.from)
                    .arg(s.to)
@@ -298,7 +315,7 @@ int Place(Archive& archive, CampaignWork& work, const QByteArray& bytes, TestSou
           const QString& file, int tap, QString* why) {
     auto record = std::make_shared<TestRecord>();
     if (!DecodeTestFile(bytes, *record)) {
-        *why = QStringLiteral("not a test");
+        *why = QCoreApplication::translate("CampaignCommand", "不是测试文件");
         return -1;
     }
     const AddResult added = archive.Add(bytes, source, file);
@@ -314,7 +331,8 @@ int Place(Archive& archive, CampaignWork& work, const QByteArray& bytes, TestSou
 
 int Add(const Common& c, const QString& defaultArchive, std::FILE* out, std::FILE* err) {
     if (c.rest.size() < 2)
-        return Print(err, QStringLiteral("oltc-cli campaign add: name a campaign and tests\n")),
+        return Print(err, QCoreApplication::translate(
+                              "CampaignCommand", "oltc-cli campaign add: 请指定测试任务和测试\n")),
                kExitUsage;
     const auto archive = OpenArchive(c, defaultArchive, ArchiveAccess::Write, err);
     if (!archive)
@@ -345,21 +363,29 @@ int Add(const Common& c, const QString& defaultArchive, std::FILE* out, std::FIL
             Print(out, TapLine(*work, tap));
     }
     for (const QString& line : refused + skipped)
-        Print(err, QStringLiteral("oltc-cli campaign add: refused %1\n").arg(line));
+        Print(err,
+              QCoreApplication::translate("CampaignCommand", "oltc-cli campaign add: 拒收 %1\n")
+                  .arg(line));
     return refused.isEmpty() ? status : kExitUsage;
 }
 
 // "operate the tap changer from 3 to 4"
 QString Operation(const PlannedTap& tap) {
     const int lower = tap.step / 2;
-    return tap.step % 2 == 1 ? QStringLiteral("from %1 to %2").arg(lower).arg(lower + 1)
-                             : QStringLiteral("from %1 to %2").arg(lower + 1).arg(lower);
+    return tap.step % 2 == 1 ? QCoreApplication::translate("CampaignCommand", "从 %1 切换到 %2")
+                                   .arg(lower)
+                                   .arg(lower + 1)
+                             : QCoreApplication::translate("CampaignCommand", "从 %1 切换到 %2")
+                                   .arg(lower + 1)
+                                   .arg(lower);
 }
 
 int Run(const QStringList& args, const QString& defaultArchive, const LiveTiming& timing,
         std::FILE* out, std::FILE* err) {
     if (args.isEmpty() || args[0].startsWith(u'-'))
-        return Print(err, QStringLiteral("oltc-cli campaign run: name a campaign\n")), kExitUsage;
+        return Print(err, QCoreApplication::translate(
+                              "CampaignCommand", "oltc-cli campaign run: 请指定一个测试任务\n")),
+               kExitUsage;
     bool json = false;
     int repeats = 0;
     QStringList liveArgs;
@@ -370,12 +396,14 @@ int Run(const QStringList& args, const QString& defaultArchive, const LiveTiming
             bool ok = false;
             repeats = i + 1 < args.size() ? args[++i].toInt(&ok) : 0;
             if (!ok || repeats < 0 || repeats > 9)
-                return Print(err, QStringLiteral("oltc-cli campaign run: --repeat-failed needs "
-                                                 "0..9\n")),
+                return Print(err, QCoreApplication::translate(
+                                      "CampaignCommand",
+                                      "oltc-cli campaign run: --repeat-failed 需要 0..9\n")),
                        kExitUsage;
         } else if (args[i] == u"--step" || args[i] == u"--user" || args[i] == u"--place" ||
                    args[i] == u"--device" || args[i] == u"-o" || args[i] == u"--no-archive") {
-            return Print(err, QStringLiteral("oltc-cli campaign run: the campaign sets %1\n")
+            return Print(err, QCoreApplication::translate(
+                                  "CampaignCommand", "oltc-cli campaign run: %1 由测试任务设定\n")
                                   .arg(args[i])),
                    kExitUsage;
         } else {
@@ -408,17 +436,20 @@ int Run(const QStringList& args, const QString& defaultArchive, const LiveTiming
     options.user = header(work->Setup().user);
     options.place = header(work->Setup().place);
     if (work->Next() < 0)
-        Print(err, QStringLiteral("oltc-cli campaign run: every tap of %1 has a test; "
-                                  "campaign summary %1 -o OUT writes it up\n")
-                       .arg(work->Id()));
+        Print(err,
+              QCoreApplication::translate(
+                  "CampaignCommand", "oltc-cli campaign run: %1 的每个分接都已有测试；campaign "
+                                     "summary %1 -o OUT 生成汇总\n")
+                  .arg(work->Id()));
     CatchInterrupts();
     for (int tap = work->Next(); tap >= 0 && !Interrupted(); tap = work->Next()) {
         for (int attempt = 0; attempt <= repeats && !Interrupted(); ++attempt) {
             const PlannedTap planned = work->Taps()[tap].planned;
             options.step = planned.step;
             if (IsTerminal(err))
-                Print(err, QStringLiteral("oltc-cli campaign: operate the tap changer %1 when "
-                                          "the tester is armed\n")
+                Print(err, QCoreApplication::translate(
+                               "CampaignCommand",
+                               "oltc-cli campaign: 测试仪进入触发等待后，将分接开关%1\n")
                                .arg(Operation(planned)));
             TestRecord record;
             const LiveOutcome outcome = CaptureLive(options, timing, record, err);
@@ -483,7 +514,9 @@ int RunCampaign(const QStringList& args, const QString& defaultArchive, std::FIL
         return Add(c, defaultArchive, out, err);
     if (what == u"summary") {
         if (c.rest.isEmpty() || c.rest[0].startsWith(u'-'))
-            return Print(err, QStringLiteral("oltc-cli campaign summary: name a campaign\n")),
+            return Print(err,
+                         QCoreApplication::translate(
+                             "CampaignCommand", "oltc-cli campaign summary: 请指定一个测试任务\n")),
                    kExitUsage;
         QStringList summary{QStringLiteral("--campaign"), c.rest[0]};
         if (!c.archive.isEmpty())
@@ -491,7 +524,8 @@ int RunCampaign(const QStringList& args, const QString& defaultArchive, std::FIL
         return RunSummary(summary + c.rest.mid(1), defaultArchive, out, err);
     }
     Print(err,
-          QStringLiteral("oltc-cli campaign: expected new, run, list, show, add or summary\n"));
+          QCoreApplication::translate(
+              "CampaignCommand", "oltc-cli campaign: 应为 new、run、list、show、add 或 summary\n"));
     Write(err, CampaignUsage());
     return kExitUsage;
 }

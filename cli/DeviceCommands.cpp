@@ -23,12 +23,19 @@
 
 namespace {
 
-const char kPhaseNames[][8] = {"header", "phase A", "phase B", "phase C"};
+// In the language spoken, through PhaseName.
+const char* const kPhaseNames[] = {
+    QT_TRANSLATE_NOOP("DeviceCommands", "表头"), QT_TRANSLATE_NOOP("DeviceCommands", "A 相"),
+    QT_TRANSLATE_NOOP("DeviceCommands", "B 相"), QT_TRANSLATE_NOOP("DeviceCommands", "C 相")};
+
+QString PhaseName(int block) {
+    return QCoreApplication::translate("DeviceCommands", kPhaseNames[block]);
+}
 
 QString LinkText(const Tester& tester) {
     if (tester.OverUsb())
         return QStringLiteral("USB");
-    return QStringLiteral("COM%1 at %2 bit/s")
+    return QCoreApplication::translate("DeviceCommands", "COM%1，%2 bit/s")
         .arg(std::clamp(tester.Comm().port & 0xFF, 1, 16))
         .arg(BaudFromIndex(quint32(tester.Comm().baudIndex)));
 }
@@ -37,20 +44,20 @@ QString LinkText(const Tester& tester) {
 QString FailureText(const Tester& tester) {
     if (tester.OverUsb()) {
         if (BridgeLibraryFile().isEmpty())
-            return QStringLiteral("the USB bridge library %1 was not found")
+            return QCoreApplication::translate("DeviceCommands", "找不到 USB 桥接库 %1")
                 .arg(BridgeLibraryName());
         if (quint32 count = 0; BridgeApi().GetNumDevices(&count) != kSiSuccess || count == 0)
-            return QStringLiteral("no USB device is connected");
-        return QStringLiteral("no complete answer over USB");
+            return QCoreApplication::translate("DeviceCommands", "没有连接 USB 设备");
+        return QCoreApplication::translate("DeviceCommands", "USB 没有完整的应答");
     }
     switch (tester.State().LinkError) {
     case kLinkNoPort:
     case kLinkOpenFailed:
-        return QStringLiteral("the port could not be opened");
+        return QCoreApplication::translate("DeviceCommands", "串口无法打开");
     case kLinkWriteFailed:
-        return QStringLiteral("the request could not be sent");
+        return QCoreApplication::translate("DeviceCommands", "请求无法发出");
     default:
-        return QStringLiteral("no complete answer");
+        return QCoreApplication::translate("DeviceCommands", "没有完整的应答");
     }
 }
 
@@ -68,8 +75,9 @@ int Identify(Tester& tester, std::FILE* out, std::FILE* err) {
     const auto identity = IdentifyTester(tester);
     if (!identity)
         return LinkFailed(err, tester,
-                          tester.OverUsb() ? QStringLiteral("reading the USB device string")
-                                           : QStringLiteral("identify"));
+                          tester.OverUsb()
+                              ? QCoreApplication::translate("DeviceCommands", "读取 USB 设备字符串")
+                              : QStringLiteral("identify"));
     Print(out, QStringLiteral("%1\t%2\n").arg(identity->code).arg(identity->text));
     return kExitOk;
 }
@@ -81,8 +89,8 @@ bool ListedCount(Tester& tester, std::FILE* err, int& listed) {
         return false;
     listed = count->listed;
     if (count->held > listed)
-        Print(err, QStringLiteral("oltc-cli: the tester holds %1 tests; only the first %2 are "
-                                  "reachable\n")
+        Print(err, QCoreApplication::translate("DeviceCommands",
+                                               "oltc-cli: 测试仪存有 %1 个测试，只能读取前 %2 个\n")
                        .arg(count->held)
                        .arg(listed));
     return true;
@@ -91,12 +99,16 @@ bool ListedCount(Tester& tester, std::FILE* err, int& listed) {
 int History(Tester& tester, std::FILE* out, std::FILE* err) {
     int listed = 0;
     if (!ListedCount(tester, err, listed))
-        return LinkFailed(err, tester, QStringLiteral("the number of stored tests"));
+        return LinkFailed(err, tester,
+                          QCoreApplication::translate("DeviceCommands", "存储的测试数"));
     for (int k = 1; k <= listed; ++k) {
         const std::optional<HistoryEntry> entry = ReadStoredEntry(tester, k);
         if (!entry)
-            return LinkFailed(err, tester,
-                              QStringLiteral("stored test %1 of %2").arg(k).arg(listed));
+            return LinkFailed(
+                err, tester,
+                QCoreApplication::translate("DeviceCommands", "存储的测试 %1（共 %2 个）")
+                    .arg(k)
+                    .arg(listed));
         Print(out, QStringLiteral("%1\t%2\t%3\n").arg(k).arg(StepText(entry->step), entry->time));
     }
     return kExitOk;
@@ -116,14 +128,15 @@ TestRecord BlankRecord() {
 // to `stamp`.
 bool FetchOne(Tester& tester, int k, const QString& label, TestRecord& record, QByteArray& stamp,
               std::FILE* err, int& failedBlock) {
-    Progress(err, QStringLiteral("%1: %2 ").arg(label, kPhaseNames[0]));
+    Progress(err, QStringLiteral("%1: %2 ").arg(label, PhaseName(0)));
     const auto progress = [&](int block, QByteArrayView response) {
         if (block == 0)
             stamp = response.sliced(3, kStampSize).toByteArray();
         if (block < 3)
-            Progress(err, QStringLiteral("%1: %2 ").arg(label, kPhaseNames[block + 1]));
+            Progress(err, QStringLiteral("%1: %2 ").arg(label, PhaseName(block + 1)));
         else
-            Progress(err, QStringLiteral("%1: done    ").arg(label), true);
+            Progress(err, QCoreApplication::translate("DeviceCommands", "%1: 完成    ").arg(label),
+                     true);
     };
     StoredTestUpload upload(tester, k, record);
     if (upload.Run(progress))
@@ -135,16 +148,18 @@ bool FetchOne(Tester& tester, int k, const QString& label, TestRecord& record, Q
 
 int FetchTo(Tester& tester, const DeviceOptions& options, std::FILE* err) {
     if (QString why; !CanWriteTarget(options.output, &why)) {
-        Print(
-            err,
-            QStringLiteral("oltc-cli fetch: %1 cannot be written: %2\n").arg(options.output, why));
+        Print(err,
+              QCoreApplication::translate("DeviceCommands", "oltc-cli fetch: %1 无法写入：%2\n")
+                  .arg(options.output, why));
         return kExitFailed;
     }
     int listed = 0;
     if (!ListedCount(tester, err, listed))
-        return LinkFailed(err, tester, QStringLiteral("the number of stored tests"));
+        return LinkFailed(err, tester,
+                          QCoreApplication::translate("DeviceCommands", "存储的测试数"));
     if (options.entry > listed) {
-        Print(err, QStringLiteral("oltc-cli fetch: no stored test %1; the tester offers %2\n")
+        Print(err, QCoreApplication::translate(
+                       "DeviceCommands", "oltc-cli fetch: 没有存储的测试 %1；测试仪共有 %2 个\n")
                        .arg(options.entry)
                        .arg(listed));
         return kExitFailed;
@@ -155,13 +170,14 @@ int FetchTo(Tester& tester, const DeviceOptions& options, std::FILE* err) {
     const QString label = QStringLiteral("fetch %1").arg(options.entry);
     if (!FetchOne(tester, options.entry, label, record, stamp, err, failedBlock))
         return LinkFailed(err, tester,
-                          QStringLiteral("%1 of stored test %2")
-                              .arg(kPhaseNames[failedBlock])
+                          QCoreApplication::translate("DeviceCommands", "存储的测试 %2 的%1")
+                              .arg(PhaseName(failedBlock))
                               .arg(options.entry));
     QString error;
     if (!WriteTestFile(options.output, record, &error)) {
-        Print(err, QStringLiteral("oltc-cli fetch: %1 could not be written: %2\n")
-                       .arg(options.output, error));
+        Print(err,
+              QCoreApplication::translate("DeviceCommands", "oltc-cli fetch: %1 写入失败：%2\n")
+                  .arg(options.output, error));
         return kExitFailed;
     }
     KeptTests(options, err).Keep(record, TestSource::Fetch, options.output);
@@ -170,13 +186,15 @@ int FetchTo(Tester& tester, const DeviceOptions& options, std::FILE* err) {
 
 int FetchAll(Tester& tester, const DeviceOptions& options, std::FILE* out, std::FILE* err) {
     if (QString why; !MakeFolders(options.folder, &why)) {
-        Print(err, QStringLiteral("oltc-cli fetch: folder %1 could not be made: %2\n")
+        Print(err, QCoreApplication::translate("DeviceCommands",
+                                               "oltc-cli fetch: 无法建立文件夹 %1：%2\n")
                        .arg(options.folder, why));
         return kExitFailed;
     }
     int listed = 0;
     if (!ListedCount(tester, err, listed))
-        return LinkFailed(err, tester, QStringLiteral("the number of stored tests"));
+        return LinkFailed(err, tester,
+                          QCoreApplication::translate("DeviceCommands", "存储的测试数"));
     KeptTests kept(options, err);
     for (int k = 1; k <= listed; ++k) {
         TestRecord record = BlankRecord();
@@ -184,9 +202,10 @@ int FetchAll(Tester& tester, const DeviceOptions& options, std::FILE* out, std::
         int failedBlock = 0;
         const QString label = QStringLiteral("fetch %1/%2").arg(k).arg(listed);
         if (!FetchOne(tester, k, label, record, stamp, err, failedBlock))
-            return LinkFailed(
-                err, tester,
-                QStringLiteral("%1 of stored test %2").arg(kPhaseNames[failedBlock]).arg(k));
+            return LinkFailed(err, tester,
+                              QCoreApplication::translate("DeviceCommands", "存储的测试 %2 的%1")
+                                  .arg(PhaseName(failedBlock))
+                                  .arg(k));
         const QByteArray content = EncodeTestFile(record);
         // The free name is claimed: another run into the folder takes the next.
         ClaimedName claim;
@@ -194,19 +213,23 @@ int FetchAll(Tester& tester, const DeviceOptions& options, std::FILE* out, std::
         const ArchiveTarget target =
             ArchivePath(options.folder, StampFileText(stamp), content, &claim, &error);
         if (target.path.isEmpty()) {
-            Print(err, QStringLiteral("oltc-cli fetch: no name can be taken in %1: %2\n")
+            Print(err, QCoreApplication::translate("DeviceCommands",
+                                                   "oltc-cli fetch: %1 中没有可用的文件名：%2\n")
                            .arg(PrintedName(options.folder, IsTerminal(err)), error));
             return kExitFailed;
         }
         const QString shownPath = PrintedName(target.path, IsTerminal(out));
         if (target.alreadyThere) {
             kept.Keep(content, TestSource::Fetch, target.path);
-            Print(out, QStringLiteral("%1\t%2\t(already there)\n").arg(k).arg(shownPath));
+            Print(out, QCoreApplication::translate("DeviceCommands", "%1\t%2\t（已存在）\n")
+                           .arg(k)
+                           .arg(shownPath));
             continue;
         }
         if (!WriteTestFile(target.path, record, &error)) {
-            Print(err, QStringLiteral("oltc-cli fetch: %1 could not be written: %2\n")
-                           .arg(PrintedName(target.path, IsTerminal(err)), error));
+            Print(err,
+                  QCoreApplication::translate("DeviceCommands", "oltc-cli fetch: %1 写入失败：%2\n")
+                      .arg(PrintedName(target.path, IsTerminal(err)), error));
             return kExitFailed;
         }
         claim.Keep();

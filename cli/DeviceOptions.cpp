@@ -1,4 +1,5 @@
 #include "DeviceOptions.h"
+#include <QCoreApplication>
 
 namespace {
 
@@ -55,12 +56,13 @@ std::optional<QString> ParseDeviceArgs(const QString& command, const QStringList
             const auto text = value();
             options.port = text ? Number(*text, 1, 16) : std::nullopt;
             if (!options.port)
-                return QStringLiteral("--port needs a port number 1..16");
+                return QCoreApplication::translate("DeviceOptions", "--port 需要串口号 1..16");
         } else if (arg == u"--baud-index") {
             const auto text = value();
             options.baudIndex = text ? Number(*text, 1, 13) : std::nullopt;
             if (!options.baudIndex)
-                return QStringLiteral("--baud-index needs a speed index 1..13");
+                return QCoreApplication::translate("DeviceOptions",
+                                                   "--baud-index 需要波特率序号 1..13");
         } else if (arg == u"--usb") {
             options.usb = true;
         } else if (command == u"fetch" && arg == u"--all") {
@@ -68,50 +70,56 @@ std::optional<QString> ParseDeviceArgs(const QString& command, const QStringList
         } else if (command == u"fetch" && (arg == u"-o" || arg == u"--output")) {
             const auto text = value();
             if (!text || text->isEmpty())
-                return QStringLiteral("%1 needs a file name").arg(arg);
+                return QCoreApplication::translate("DeviceOptions", "%1 需要文件名").arg(arg);
             options.output = *text;
         } else if (command == u"fetch" && (arg == u"-d" || arg == u"--dir")) {
             const auto text = value();
             if (!text || text->isEmpty())
-                return QStringLiteral("%1 needs a folder").arg(arg);
+                return QCoreApplication::translate("DeviceOptions", "%1 需要文件夹").arg(arg);
             options.folder = *text;
         } else if ((command == u"fetch" || command == u"live") && arg == u"--archive") {
             const auto text = value();
             if (!text || text->isEmpty())
-                return QStringLiteral("--archive needs a file or a postgresql:// URL");
+                return QCoreApplication::translate("DeviceOptions",
+                                                   "--archive 需要一个文件或 postgresql:// 地址");
             options.archive = *text;
         } else if ((command == u"fetch" || command == u"live") && arg == u"--no-archive") {
             options.noArchive = true;
         } else if (arg.startsWith(u'-') && arg != u"-") {
-            return QStringLiteral("unknown option %1").arg(arg);
+            return QCoreApplication::translate("DeviceOptions", "未知选项 %1").arg(arg);
         } else {
             positional << arg;
         }
     }
     if (options.usb && (options.port || options.baudIndex))
-        return QStringLiteral("--usb does not go with --port or --baud-index");
+        return QCoreApplication::translate("DeviceOptions",
+                                           "--usb 不能与 --port 或 --baud-index 同用");
     if (options.noArchive && !options.archive.isEmpty())
-        return QStringLiteral("--no-archive does not go with --archive");
+        return QCoreApplication::translate("DeviceOptions", "--no-archive 不能与 --archive 同用");
     if (command != u"fetch") {
         if (!positional.isEmpty())
-            return QStringLiteral("unexpected argument %1").arg(positional.first());
+            return QCoreApplication::translate("DeviceOptions", "多余的参数 %1")
+                .arg(positional.first());
         return std::nullopt;
     }
     if (options.all) {
         if (!positional.isEmpty() || !options.output.isEmpty())
-            return QStringLiteral("--all takes no test number and no -o; use -d DIR");
+            return QCoreApplication::translate("DeviceOptions",
+                                               "--all 不带测试号也不带 -o；请用 -d DIR");
         if (options.folder.isEmpty())
-            return QStringLiteral("--all needs -d DIR");
+            return QCoreApplication::translate("DeviceOptions", "--all 需要 -d DIR");
         return std::nullopt;
     }
     if (positional.size() != 1)
-        return QStringLiteral("fetch needs one stored test number K, or --all");
+        return QCoreApplication::translate("DeviceOptions",
+                                           "fetch 需要一个存储的测试号 K，或 --all");
     const auto entry = Number(positional.first(), 1, 255);
     if (!entry)
-        return QStringLiteral("stored test number %1: expected 1..100").arg(positional.first());
+        return QCoreApplication::translate("DeviceOptions", "存储的测试号 %1：应为 1..100")
+            .arg(positional.first());
     options.entry = *entry;
     if (options.output.isEmpty() || !options.folder.isEmpty())
-        return QStringLiteral("fetch K needs -o FILE.cty");
+        return QCoreApplication::translate("DeviceOptions", "fetch K 需要 -o FILE.cty");
     return std::nullopt;
 }
 

@@ -131,14 +131,16 @@ std::optional<QString> ParseExportArgs(const QStringList& args, ExportOptions& o
     if (auto error = ParseFileCommandArgs(args, kAccepted, options.shown, options.files, own))
         return error;
     if (options.files.isEmpty())
-        return QStringLiteral("no test file given");
+        return QCoreApplication::translate("ExportCommand", "没有给出测试文件");
     if (options.output.isEmpty() == options.directory.isEmpty())
-        return QStringLiteral("give either -o OUT or -d DIR");
+        return QCoreApplication::translate("ExportCommand", "请给出 -o OUT 或 -d DIR 之一");
     if (!options.output.isEmpty()) {
         if (options.files.size() > 1)
-            return QStringLiteral("-o takes one test file; use -d DIR for more");
+            return QCoreApplication::translate("ExportCommand",
+                                               "-o 只接受一个测试文件；多个请用 -d DIR");
         if (!options.format.isEmpty())
-            return QStringLiteral("--format goes with -d; -o takes the extension of OUT");
+            return QCoreApplication::translate("ExportCommand",
+                                               "--format 与 -d 同用；-o 按 OUT 的扩展名");
         if (const QString refusal = OutputRefusal(options.output, options.files, kExportExtensions);
             !refusal.isEmpty())
             return refusal;
@@ -150,10 +152,12 @@ std::optional<QString> ParseExportArgs(const QStringList& args, ExportOptions& o
                     !refusal.isEmpty())
                     return refusal;
     } else if (!kFormats.contains(options.format)) {
-        return QStringLiteral("-d needs --format xlsx, docx, csv, cfg or json");
+        return QCoreApplication::translate("ExportCommand",
+                                           "-d 需要 --format xlsx、docx、csv、cfg 或 json");
     }
     if (options.comtradeAscii && KindOf(options) != Kind::Comtrade)
-        return QStringLiteral("--comtrade-ascii goes with COMTRADE output (.cfg)");
+        return QCoreApplication::translate("ExportCommand",
+                                           "--comtrade-ascii 只用于 COMTRADE 输出（.cfg）");
     return std::nullopt;
 }
 
@@ -172,8 +176,8 @@ int RunExport(const ExportOptions& options, std::FILE* out, std::FILE* err) {
     const QString extension = options.format;
     if (options.output.isEmpty()) {
         if (QString why; !MakeFolders(options.directory, &why)) {
-            fail(
-                QStringLiteral("%1: cannot make the folder: %2").arg(name(options.directory), why));
+            fail(QCoreApplication::translate("ExportCommand", "%1：无法建立文件夹：%2")
+                     .arg(name(options.directory), why));
             return kExitFailed;
         }
     }
@@ -211,7 +215,7 @@ int RunExport(const ExportOptions& options, std::FILE* out, std::FILE* err) {
         if (options.output.isEmpty()) {
             if (QString why; !claim.Claim(options.directory, QFileInfo(path).completeBaseName(),
                                           ExtensionsOf(kind, extension), &why)) {
-                fail(QStringLiteral("%1: no name can be taken: %2")
+                fail(QCoreApplication::translate("ExportCommand", "%1：没有可用的文件名：%2")
                          .arg(name(options.directory), why));
                 status = status == 0 ? 1 : status;
                 continue;

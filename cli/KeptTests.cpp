@@ -7,6 +7,7 @@
 #include "TestBody.h"
 #include "TestFile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -29,8 +30,8 @@ bool KeptTests::Ready() {
         archive_ = Archive::Open(*location, &why);
     if (!archive_) {
         failed_ = true;
-        Print(err_, QStringLiteral("oltc-cli: the archive %1 cannot be used, nothing is kept "
-                                   "in it: %2\n")
+        Print(err_, QCoreApplication::translate(
+                        "KeptTests", "oltc-cli: 档案 %1 无法使用，没有存入任何内容：%2\n")
                         .arg(PrintedName(location ? location->Shown() : WithoutPassword(where_),
                                          IsTerminal(err_)),
                              why));
@@ -61,7 +62,7 @@ void KeptTests::Said(const AddResult& added) {
     if (added.outcome == AddOutcome::Failed && !failed_) {
         failed_ = true;
         Print(err_,
-              QStringLiteral("oltc-cli: the test is not kept in the archive %1: %2\n")
+              QCoreApplication::translate("KeptTests", "oltc-cli: 测试没有存入档案 %1：%2\n")
                   .arg(PrintedName(archive_->Location().Shown(), IsTerminal(err_)), added.why));
     }
 }

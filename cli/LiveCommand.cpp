@@ -19,10 +19,18 @@
 
 namespace {
 
-const char kBlockNames[][9] = {"", "phase A", "phase B", "phase C", "rotation"};
+// In the language spoken, through BlockName.
+const char* const kBlockNames[] = {
+    "", QT_TRANSLATE_NOOP("LiveCommand", "A 相"), QT_TRANSLATE_NOOP("LiveCommand", "B 相"),
+    QT_TRANSLATE_NOOP("LiveCommand", "C 相"), QT_TRANSLATE_NOOP("LiveCommand", "转角")};
+
+QString BlockName(int block) {
+    return QCoreApplication::translate("LiveCommand", kBlockNames[block]);
+}
 
 QString AnswerText(quint8 answer) {
-    return QStringLiteral("answer 0x%1").arg(answer, 2, 16, QLatin1Char('0'));
+    return QCoreApplication::translate("LiveCommand", "应答 0x%1")
+        .arg(answer, 2, 16, QLatin1Char('0'));
 }
 
 // The signal that interrupted the test, 0 while none did.
@@ -48,25 +56,29 @@ void Report(const LiveResult& failed, const Tester& tester, const LiveTiming& ti
             std::FILE* err) {
     switch (failed.step) {
     case LiveStep::ChargeStatus:
-        LinkFailed(err, tester, QStringLiteral("charge status"));
+        LinkFailed(err, tester, QCoreApplication::translate("LiveCommand", "充电状态"));
         break;
     case LiveStep::Arm:
         if (failed.failure == LiveFailure::Refused)
-            Print(err, QStringLiteral("oltc-cli live: the tester did not arm its trigger (%1)\n")
+            Print(err, QCoreApplication::translate("LiveCommand",
+                                                   "oltc-cli live: 测试仪没有进入触发等待（%1）\n")
                            .arg(AnswerText(failed.answer)));
         else
-            LinkFailed(err, tester, QStringLiteral("arming the trigger"));
+            LinkFailed(err, tester, QCoreApplication::translate("LiveCommand", "进入触发等待"));
         break;
     case LiveStep::PollTrigger:
         if (failed.failure == LiveFailure::NothingCaptured)
-            Print(err, QStringLiteral("oltc-cli live: no operation captured within %1 s\n")
-                           .arg(timing.triggerWaitMs / 1000.0));
+            Print(err,
+                  QCoreApplication::translate("LiveCommand", "oltc-cli live: %1 s 内没有采到切换\n")
+                      .arg(timing.triggerWaitMs / 1000.0));
         else
-            LinkFailed(err, tester, QStringLiteral("trigger poll"));
+            LinkFailed(err, tester, QCoreApplication::translate("LiveCommand", "查询触发"));
         break;
     case LiveStep::Upload:
         Print(err, QStringLiteral("\n"));
-        LinkFailed(err, tester, QStringLiteral("%1 block").arg(kBlockNames[failed.block]));
+        LinkFailed(
+            err, tester,
+            QCoreApplication::translate("LiveCommand", "%1 数据块").arg(BlockName(failed.block)));
         break;
     default:
         break;
@@ -82,19 +94,22 @@ void Drive(LiveTest& live, const Tester& tester, std::FILE* err) {
             return;
         }
         if (live.Next() == LiveStep::Upload)
-            Progress(err,
-                     QStringLiteral("oltc-cli live: uploading %1 ").arg(kBlockNames[live.Block()]));
+            Progress(err, QCoreApplication::translate("LiveCommand", "oltc-cli live: 正在上传 %1 ")
+                              .arg(BlockName(live.Block())));
         const LiveResult done = live.Step();
         if (done.Failed()) {
             Report(done, tester, live.Timing(), err);
             return;
         }
         if (done.step == LiveStep::Arm)
-            Print(err, QStringLiteral(
-                           "oltc-cli live: waiting up to %1 s for the tap changer to operate\n")
+            Print(err, QCoreApplication::translate("LiveCommand",
+                                                   "oltc-cli live: 等待分接开关切换，最多 %1 s\n")
                            .arg(live.Timing().triggerWaitMs / 1000.0));
         if (live.Captured())
-            Progress(err, QStringLiteral("oltc-cli live: uploaded            "), true);
+            Progress(
+                err,
+                QCoreApplication::translate("LiveCommand", "oltc-cli live: 上传完成            "),
+                true);
         if (!Sleep(done.delayMs)) {
             live.Interrupt();
             return;
@@ -107,7 +122,7 @@ int WriteAndShow(const QString& path, const TestRecord& record, std::FILE* out, 
     TestRecord written;
     if (!WriteTestFile(path, record, &error) ||
         LoadTestFile(path, written, &error) != TestFileError::None) {
-        Print(err, QStringLiteral("oltc-cli live: %1 could not be written: %2\n")
+        Print(err, QCoreApplication::translate("LiveCommand", "oltc-cli live: %1 写入失败：%2\n")
                        .arg(PrintedName(path, IsTerminal(err)), error));
         return kExitFailed;
     }
@@ -145,8 +160,8 @@ int RunLiveTest(const LiveOptions& options, const LiveTiming& timing, std::FILE*
     }
     // The capture must have somewhere to go before the tester charges for it.
     if (QString why; !CanWriteTarget(options.output, &why)) {
-        Print(err,
-              QStringLiteral("oltc-cli live: %1 cannot be written: %2\n").arg(options.output, why));
+        Print(err, QCoreApplication::translate("LiveCommand", "oltc-cli live: %1 无法写入：%2\n")
+                       .arg(options.output, why));
         return kExitFailed;
     }
     TestRecord record;
@@ -187,7 +202,7 @@ LiveOutcome CaptureLive(const LiveOptions& options, const LiveTiming& timing, Te
 
     LiveResult done = live.Step();
     if (done.failure == LiveFailure::NoAnswer)
-        return {LinkFailed(err, tester, QStringLiteral("sending the parameters"))};
+        return {LinkFailed(err, tester, QCoreApplication::translate("LiveCommand", "发送参数"))};
     if (done.Failed()) {
         Print(err,
               QCoreApplication::translate("LiveCommand", "oltc-cli live: 发送参数失败！ (%1)\n")
@@ -198,11 +213,13 @@ LiveOutcome CaptureLive(const LiveOptions& options, const LiveTiming& timing, Te
         return {128 + interruptedBy};
     done = live.Step();
     if (done.failure == LiveFailure::NoAnswer) {
-        const int failed = LinkFailed(err, tester, QStringLiteral("start of charging"));
+        const int failed =
+            LinkFailed(err, tester, QCoreApplication::translate("LiveCommand", "开始充电"));
         // The request may have started the charge though its answer was lost.
         if (live.Next() == LiveStep::Stop && live.Step().Failed())
-            Print(err, QStringLiteral("oltc-cli live: the stop went unanswered too; the tester "
-                                      "may still be charging\n"));
+            Print(err,
+                  QCoreApplication::translate(
+                      "LiveCommand", "oltc-cli live: 停止命令也没有应答；测试仪可能仍在充电\n"));
         QThread::msleep(quint64(timing.afterStopMs));
         return {failed};
     }
@@ -214,16 +231,18 @@ LiveOutcome CaptureLive(const LiveOptions& options, const LiveTiming& timing, Te
                   .arg(AnswerText(done.answer)));
     } else {
         if (seconds > 0)
-            Print(err, QStringLiteral("oltc-cli live: charging for %1 s\n").arg(seconds));
+            Print(err, QCoreApplication::translate("LiveCommand", "oltc-cli live: 充电 %1 s\n")
+                           .arg(seconds));
         Drive(live, tester, err);
     }
     const bool captured = live.Captured();
     if (!captured && interruptedBy)
-        Print(err, QStringLiteral("\noltc-cli live: interrupted; stopping the tester\n"));
+        Print(err, QCoreApplication::translate("LiveCommand",
+                                               "\noltc-cli live: 已中断，正在停止测试仪\n"));
     live.Interrupt();
     const bool stopped = !live.Step().Failed();
     if (!stopped)
-        LinkFailed(err, tester, QStringLiteral("stop"));
+        LinkFailed(err, tester, QCoreApplication::translate("LiveCommand", "停止"));
     QThread::msleep(quint64(timing.afterStopMs));
     if (!captured)
         return {interruptedBy ? 128 + interruptedBy : kExitLinkFailed};

@@ -5,6 +5,7 @@
 #include "Helpers.h"
 #include "ParamLists.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 namespace {
@@ -49,13 +50,15 @@ struct ParamOption {
 };
 
 const ParamOption kParamOptions[] = {
-    {"--switch-type", &LiveOptions::switchType, 1, "switch type"},
-    {"--test-mode", &LiveOptions::testMode, 1, "test mode"},
-    {"--step", &LiveOptions::step, 197, "tap step index"},
-    {"--filter", &LiveOptions::filter, 3, "filter depth index"},
-    {"--charge", &LiveOptions::charge, 19, "charge time index (0 manual, k: 5k s)"},
-    {"--waveform", &LiveOptions::waveform, 1, "waveform type"},
-    {"--presample", &LiveOptions::preSample, kMaxPreSamplePoints, "pre-sample length in points"},
+    {"--switch-type", &LiveOptions::switchType, 1, QT_TRANSLATE_NOOP("LiveOptions", "开关类型")},
+    {"--test-mode", &LiveOptions::testMode, 1, QT_TRANSLATE_NOOP("LiveOptions", "测试方式")},
+    {"--step", &LiveOptions::step, 197, QT_TRANSLATE_NOOP("LiveOptions", "测试档位序号")},
+    {"--filter", &LiveOptions::filter, 3, QT_TRANSLATE_NOOP("LiveOptions", "滤波深度序号")},
+    {"--charge", &LiveOptions::charge, 19,
+     QT_TRANSLATE_NOOP("LiveOptions", "充电时间序号（0 手动，k：5k s）")},
+    {"--waveform", &LiveOptions::waveform, 1, QT_TRANSLATE_NOOP("LiveOptions", "波形类型")},
+    {"--presample", &LiveOptions::preSample, kMaxPreSamplePoints,
+     QT_TRANSLATE_NOOP("LiveOptions", "预采样点数")},
 };
 
 // One field of the settings file that no option replaced: it must be one
@@ -63,7 +66,8 @@ const ParamOption kParamOptions[] = {
 std::optional<QString> CheckField(const char* key, int value, int high, const char* option) {
     if (value >= 0 && value <= high)
         return std::nullopt;
-    return QStringLiteral("%1=%2 of SystemFile.ini is outside 0..%3; give %4")
+    return QCoreApplication::translate("LiveOptions",
+                                       "SystemFile.ini 的 %1=%2 超出 0..%3；请给出 %4")
         .arg(key)
         .arg(value)
         .arg(high)
@@ -141,30 +145,32 @@ std::optional<QString> ParseLiveArgs(const QStringList& args, LiveOptions& optio
             if (!number && param->field == &LiveOptions::waveform)
                 number = ItemNamed(text, SeriesTypeItems(), SeriesTypeSources());
             if (!number)
-                return QStringLiteral("%1 needs a %2, 0..%3")
-                    .arg(arg, param->what)
+                return QCoreApplication::translate("LiveOptions", "%1 需要%2，0..%3")
+                    .arg(arg, QCoreApplication::translate("LiveOptions", param->what))
                     .arg(param->high);
             options.*(param->field) = number;
         } else if (arg == u"--threshold") {
             options.thresholdTenths = ThresholdTenths(value());
             if (!options.thresholdTenths)
-                return QStringLiteral("--threshold needs 0.1..20 ohm with one decimal");
+                return QCoreApplication::translate("LiveOptions",
+                                                   "--threshold 需要 0.1..20 Ω，一位小数");
         } else if (arg == u"--user" || arg == u"--place") {
             // As the panel keeps them: trimmed, at most 20 bytes in GBK.
             const QByteArray gbk = ToGbk(TrimmedText(value()));
             if (gbk.size() > 20)
-                return QStringLiteral("%1 takes at most 20 letters or 10 Chinese characters")
+                return QCoreApplication::translate("LiveOptions", "%1 最多 20 个字母或 10 个汉字")
                     .arg(arg);
             (arg == u"--user" ? options.user : options.place) = gbk;
         } else if (arg == u"--device") {
             options.device = TrimmedText(value());
             if (options.device->isEmpty() || options.device->size() > kMaxDeviceText)
-                return QStringLiteral("--device takes a text of 1 to %1 characters")
+                return QCoreApplication::translate("LiveOptions",
+                                                   "--device 需要 1 到 %1 个字符的文字")
                     .arg(kMaxDeviceText);
         } else if (arg == u"-o" || arg == u"--output") {
             options.output = value();
             if (options.output.isEmpty())
-                return QStringLiteral("%1 needs a file name").arg(arg);
+                return QCoreApplication::translate("LiveOptions", "%1 需要文件名").arg(arg);
         } else if (arg == u"--port" || arg == u"--baud-index") {
             linkArgs << arg;
             if (i + 1 < args.size())
@@ -176,15 +182,15 @@ std::optional<QString> ParseLiveArgs(const QStringList& args, LiveOptions& optio
             if (i + 1 < args.size())
                 linkArgs << args[++i];
         } else if (arg.startsWith(u'-')) {
-            return QStringLiteral("unknown option %1").arg(arg);
+            return QCoreApplication::translate("LiveOptions", "未知选项 %1").arg(arg);
         } else {
-            return QStringLiteral("unexpected argument %1").arg(arg);
+            return QCoreApplication::translate("LiveOptions", "多余的参数 %1").arg(arg);
         }
     }
     if (auto error = ParseDeviceArgs(QStringLiteral("live"), linkArgs, options.link))
         return error;
     if (options.output.isEmpty() && needsOutput)
-        return QStringLiteral("live needs -o FILE.cty");
+        return QCoreApplication::translate("LiveOptions", "live 需要 -o FILE.cty");
     return std::nullopt;
 }
 
@@ -208,7 +214,7 @@ std::optional<QString> ApplyParamOptions(const LiveOptions& options, TestParams&
         return e;
     if (params.iSwitchType == 0) {
         if (options.testMode.value_or(0) != 0)
-            return QStringLiteral("switch type 0 has only test mode 0");
+            return QCoreApplication::translate("LiveOptions", "开关类型 0 只有测试方式 0");
         params.iTestMode = 0; // the panel lists one mode for this type
     }
     const std::optional<QString> errors[] = {
@@ -223,8 +229,9 @@ std::optional<QString> ApplyParamOptions(const LiveOptions& options, TestParams&
         if (e)
             return e;
     if (params.iSampleBurst < 1 || params.iSampleBurst > 200)
-        return QStringLiteral("iSampleBurst=%1 of SystemFile.ini is outside 1..200 (0.1..20 "
-                              "ohm); give --threshold")
+        return QCoreApplication::translate(
+                   "LiveOptions",
+                   "SystemFile.ini 的 iSampleBurst=%1 超出 1..200（0.1..20 Ω）；请给出 --threshold")
             .arg(params.iSampleBurst);
     return std::nullopt;
 }

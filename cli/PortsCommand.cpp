@@ -1,4 +1,5 @@
 #include "PortsCommand.h"
+#include <QCoreApplication>
 
 #include "ExitCodes.h"
 #include "SiBridge.h"
@@ -38,7 +39,7 @@ QByteArray PortsUsage() {
 
 std::optional<QString> ParsePortsArgs(const QStringList& args) {
     if (!args.isEmpty())
-        return QStringLiteral("takes no arguments: %1").arg(args.front());
+        return QCoreApplication::translate("PortsCommand", "不带参数：%1").arg(args.front());
     return std::nullopt;
 }
 
@@ -77,8 +78,9 @@ int RunPorts(std::FILE* out, std::FILE* err) {
     const std::vector<SerialPortEntry> ports = SerialPortList();
     std::vector<BridgeDevice> bridges;
     if (BridgeLibraryFile().isEmpty())
-        Print(err, QStringLiteral("oltc-cli ports: no USB bridge library (%1)\n")
-                       .arg(BridgeLibraryName()));
+        Print(err,
+              QCoreApplication::translate("PortsCommand", "oltc-cli ports: 没有 USB 桥接库（%1）\n")
+                  .arg(BridgeLibraryName()));
     else
         bridges = BridgeDevices(BridgeApi());
     Write(out, PortsText(ports, bridges));

@@ -7,6 +7,7 @@
 #include "TestFile.h"
 #include "UQRMain.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace {
@@ -32,18 +33,20 @@ std::optional<QString> ParseReportArgs(const QStringList& args, ReportOptions& o
     if (auto error = ParseFileCommandArgs(args, kAccepted, options.shown, options.files, own))
         return error;
     if (options.files.isEmpty())
-        return QStringLiteral("no test file given");
+        return QCoreApplication::translate("ReportCommand", "没有给出测试文件");
     if (options.output.isEmpty() == options.folder.isEmpty())
-        return QStringLiteral("give either -o OUT.pdf or -d DIR");
+        return QCoreApplication::translate("ReportCommand", "请给出 -o OUT.pdf 或 -d DIR 之一");
     if (!options.output.isEmpty() && options.files.size() > 1)
-        return QStringLiteral("-o takes exactly one test file; use -d DIR for several");
+        return QCoreApplication::translate("ReportCommand",
+                                           "-o 只接受一个测试文件；多个请用 -d DIR");
     if (!options.output.isEmpty())
         if (const QString refusal =
                 OutputRefusal(options.output, options.files, {QStringLiteral("pdf")});
             !refusal.isEmpty())
             return refusal;
     if (!options.folder.isEmpty() && KindOf(options.folder) != FileKind::Folder)
-        return QStringLiteral("-d %1: not a folder").arg(options.folder);
+        return QCoreApplication::translate("ReportCommand", "-d %1：不是文件夹")
+            .arg(options.folder);
     return std::nullopt;
 }
 
@@ -72,13 +75,14 @@ int RunReport(const ReportOptions& options, std::FILE* out, std::FILE* err) {
         if (options.output.isEmpty() &&
             !claim.Claim(options.folder, QFileInfo(path).completeBaseName(), QStringLiteral("pdf"),
                          &why)) {
-            fail(options.folder, QStringLiteral("no name can be taken: %1").arg(why));
+            fail(options.folder,
+                 QCoreApplication::translate("ReportCommand", "没有可用的文件名：%1").arg(why));
             badOutput = true;
             continue;
         }
         const QString target = options.output.isEmpty() ? claim.Path() : options.output;
         if (!WriteReportPdf(target, page, &why)) {
-            fail(target, QStringLiteral("cannot write: %1").arg(why));
+            fail(target, QCoreApplication::translate("ReportCommand", "无法写入：%1").arg(why));
             badOutput = true;
             continue;
         }

@@ -66,9 +66,10 @@ std::optional<QString> ParseShowArgs(const QStringList& args, ShowOptions& optio
                                           options.shown, options.files, own))
         return error;
     if (options.files.isEmpty())
-        return QStringLiteral("no test file given");
+        return QCoreApplication::translate("ShowCommand", "没有给出测试文件");
     if (!options.judge && (!options.profile.isEmpty() || !options.baseline.isEmpty()))
-        return QStringLiteral("--profile and --baseline go with --judge");
+        return QCoreApplication::translate("ShowCommand",
+                                           "--profile 和 --baseline 需与 --judge 同用");
     return std::nullopt;
 }
 

@@ -9,6 +9,7 @@
 #include "TestSession.h"
 #include "platform/System.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -20,13 +21,15 @@ std::optional<QString> ParseMarker(const QString& value, ShownOptions& options) 
         QStringLiteral("^([ABCabc])=(\\d{1,9}),(\\d{1,9}),(\\d{1,9}),(\\d{1,9})$"));
     const auto match = form.match(value);
     if (!match.hasMatch())
-        return QStringLiteral("--marker %1: expected P=t1,t2,t3,t4 with P one of A, B, C")
+        return QCoreApplication::translate("ShownOptions",
+                                           "--marker %1：应为 P=t1,t2,t3,t4，P 为 A、B、C 之一")
             .arg(value);
     std::array<int, 4> t{};
     for (int i = 0; i < 4; ++i)
         t[i] = match.captured(i + 2).toInt();
     if (!(0 <= t[0] && t[0] <= t[1] && t[1] <= t[2] && t[2] <= t[3] && t[3] <= kSampleCount))
-        return QStringLiteral("--marker %1: need 0 <= t1 <= t2 <= t3 <= t4 <= %2")
+        return QCoreApplication::translate("ShownOptions",
+                                           "--marker %1：需要 0 <= t1 <= t2 <= t3 <= t4 <= %2")
             .arg(value)
             .arg(kSampleCount);
     options.markers[match.captured(1).toUpper().at(0).unicode() - 'A'] = t;
@@ -39,14 +42,15 @@ std::optional<QString> ParseColor(const QString& value, ShownOptions& options) {
     const int r = match.captured(1).toInt(), g = match.captured(2).toInt(),
               b = match.captured(3).toInt();
     if (!match.hasMatch() || r > 255 || g > 255 || b > 255)
-        return QStringLiteral("--color %1: expected R,G,B, each 0..255").arg(value);
+        return QCoreApplication::translate("ShownOptions", "--color %1：应为 R,G,B，各为 0..255")
+            .arg(value);
     options.color = ChartColor{r, g, b};
     return std::nullopt;
 }
 
 std::optional<QString> ParseBrand(const QString& value, ShownOptions& options) {
     if (value != u"0" && value != u"1" && value != u"2")
-        return QStringLiteral("--brand %1: expected 0, 1 or 2").arg(value);
+        return QCoreApplication::translate("ShownOptions", "--brand %1：应为 0、1 或 2").arg(value);
     options.brand = value.toInt();
     return std::nullopt;
 }
@@ -77,7 +81,8 @@ OptionParse ParseShownOption(const QStringList& args, qsizetype& i, unsigned acc
     const Valued valued[] = {
         {kMarkerOption, QStringLiteral("--marker"), ParseMarker, "P=t1,t2,t3,t4"},
         {kColorOption, QStringLiteral("--color"), ParseColor, "R,G,B"},
-        {kBrandOption, QStringLiteral("--brand"), ParseBrand, "0, 1 or 2"},
+        {kBrandOption, QStringLiteral("--brand"), ParseBrand,
+         QT_TRANSLATE_NOOP("ShownOptions", "0、1 或 2")},
     };
     for (const Valued& v : valued) {
         if (!(accepted & v.bit))
@@ -85,7 +90,8 @@ OptionParse ParseShownOption(const QStringList& args, qsizetype& i, unsigned acc
         QString value;
         if (arg == v.name) {
             if (++i == args.size()) {
-                error = QStringLiteral("%1 needs a value %2").arg(v.name, QLatin1String(v.form));
+                error = QCoreApplication::translate("ShownOptions", "%1 需要值 %2")
+                            .arg(v.name, QCoreApplication::translate("ShownOptions", v.form));
                 return OptionParse::Bad;
             }
             value = args[i];
@@ -148,7 +154,8 @@ QString ReadTestFor(const QString& path, TestRecord& record, bool force) {
     // Only a file that is there is judged by its name: what is missing or
     // not a file says so first.
     if (!force && !IsTestFileName(path) && KindOf(path) == FileKind::Regular)
-        return QStringLiteral("not a test file: the name does not end in .cty (--force reads it)");
+        return QCoreApplication::translate("ShownOptions",
+                                           "不是测试文件：文件名不以 .cty 结尾（--force 仍读取）");
     QString detail;
     const TestFileError error = LoadTestFile(path, record, &detail);
     if (error == TestFileError::None)
@@ -180,14 +187,14 @@ std::optional<QString> ParseFileCommandArgs(const QStringList& args, unsigned ac
         if (parse == OptionParse::Bad)
             return error;
         if (parse == OptionParse::NotMine)
-            return QStringLiteral("unknown option %1").arg(arg);
+            return QCoreApplication::translate("ShownOptions", "未知选项 %1").arg(arg);
     }
     return std::nullopt;
 }
 
 OptionParse TakeValue(const QStringList& args, qsizetype& i, QString& target, QString& error) {
     if (i + 1 == args.size()) {
-        error = QStringLiteral("%1 needs a value").arg(args[i]);
+        error = QCoreApplication::translate("ShownOptions", "%1 需要一个值").arg(args[i]);
         return OptionParse::Bad;
     }
     target = args[++i];
@@ -206,14 +213,16 @@ QString OutputRefusal(const QString& output, const QStringList& inputs,
         QStringList dotted;
         for (const QString& e : extensions)
             dotted << u'.' + e;
-        return QStringLiteral("%1: writes only %2").arg(output, dotted.join(QStringLiteral(", ")));
+        return QCoreApplication::translate("ShownOptions", "%1：只能写 %2")
+            .arg(output, dotted.join(QStringLiteral(", ")));
     }
     const platform::Status out = platform::StatusOf(NativeFileName(output).toStdString());
     if (out.kind == platform::Kind::Missing)
         return {}; // nothing there yet: no input can be it
     for (const QString& input : inputs)
         if (platform::SameFile(platform::StatusOf(NativeFileName(input).toStdString()), out))
-            return QStringLiteral("%1 is the test file %2: writing it would destroy the test")
+            return QCoreApplication::translate("ShownOptions",
+                                               "%1 就是测试文件 %2：写入会毁掉该测试")
                 .arg(output, input);
     return {};
 }

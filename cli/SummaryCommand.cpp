@@ -62,9 +62,9 @@ std::optional<QString> Parse(const QStringList& args, Options& o) {
                                            "--device",  "--from",     "--to",      "-o",
                                            "--timeout", "--campaign"};
         if (!valued.contains(arg))
-            return QStringLiteral("unknown option ") + arg;
+            return QCoreApplication::translate("SummaryCommand", "未知选项 ") + arg;
         if (i + 1 >= args.size())
-            return arg + QStringLiteral(" needs a value");
+            return arg + QCoreApplication::translate("SummaryCommand", " 需要一个值");
         const QString value = args[++i];
         if (arg == u"--profile")
             o.profile = value;
@@ -80,7 +80,9 @@ std::optional<QString> Parse(const QStringList& args, Options& o) {
             bool ok = false;
             const double seconds = value.toDouble(&ok);
             if (!ok || !(seconds >= 1 && seconds <= 3600))
-                return QStringLiteral("--timeout %1: expected seconds, 1 to 3600").arg(value);
+                return QCoreApplication::translate("SummaryCommand",
+                                                   "--timeout %1：应为秒数，1 到 3600")
+                    .arg(value);
             o.timeoutMs = int(std::nearbyint(seconds * 1000));
         } else if (arg == u"--place")
             o.selection.place = value, o.fromArchive = true;
@@ -89,20 +91,23 @@ std::optional<QString> Parse(const QStringList& args, Options& o) {
         else {
             const QDate date = DateOf(value);
             if (!date.isValid())
-                return QStringLiteral("%1 %2: expected YYYY-MM-DD").arg(arg, value);
+                return QCoreApplication::translate("SummaryCommand", "%1 %2：应为 YYYY-MM-DD")
+                    .arg(arg, value);
             (arg == u"--from" ? o.selection.from : o.selection.to) = date;
             o.fromArchive = true;
         }
     }
     if (o.output.isEmpty())
-        return QStringLiteral("-o OUT.json, OUT.csv, OUT.pdf or OUT.xlsx is needed");
+        return QCoreApplication::translate("SummaryCommand",
+                                           "需要 -o OUT.json、OUT.csv、OUT.pdf 或 OUT.xlsx");
     if (o.fromArchive && o.archive.isEmpty() && o.campaign.isEmpty())
-        return QStringLiteral("--place, --device, --from and --to choose from an archive: name "
-                              "it with --archive");
+        return QCoreApplication::translate(
+            "SummaryCommand",
+            "--place、--device、--from 和 --to 从档案中选择：请用 --archive 指定档案");
     if (!o.archive.isEmpty() && o.inputs.isEmpty())
         o.fromArchive = true;
     if (o.inputs.isEmpty() && !o.fromArchive)
-        return QStringLiteral("no tests: name files, folders or an archive");
+        return QCoreApplication::translate("SummaryCommand", "没有测试：请指定文件、文件夹或档案");
     return std::nullopt;
 }
 
@@ -148,8 +153,9 @@ private:
             exit = failure == Archive::Failure::Server ? kExitServer : kExitFailed;
             return false;
         }
-        Print(err_, QStringLiteral("oltc-cli summary: the archive %1 cannot be read, the markers "
-                                   "kept in it are not used: %2\n")
+        Print(err_, QCoreApplication::translate(
+                        "SummaryCommand",
+                        "oltc-cli summary: 档案 %1 无法读取，其中保存的标记未被采用：%2\n")
                         .arg(PrintedName(shown_, IsTerminal(err_)), why));
         notes << QCoreApplication::translate(
                      "SummaryCommand",
@@ -343,15 +349,18 @@ int RunSummary(const QStringList& args, const QString& defaultArchive, std::FILE
     std::optional<CampaignSetup> campaign;
     if (!o.campaign.isEmpty()) {
         if (!archive.Get())
-            return usage(QStringLiteral("--campaign needs an archive"));
+            return usage(QCoreApplication::translate("SummaryCommand", "--campaign 需要档案"));
         const QStringList ids = archive.Get()->ResolveCampaign(o.campaign, 2);
         QString why = archive.Get()->Error();
         std::unique_ptr<CampaignWork> work;
         if (ids.size() == 1)
             work = CampaignWork::Open(*archive.Get(), ids[0], &why);
         else if (why.isEmpty())
-            why = ids.isEmpty() ? QStringLiteral("no campaign %1 in the archive").arg(o.campaign)
-                                : QStringLiteral("%1 names more than one campaign").arg(o.campaign);
+            why = ids.isEmpty()
+                      ? QCoreApplication::translate("SummaryCommand", "档案中没有测试任务 %1")
+                            .arg(o.campaign)
+                      : QCoreApplication::translate("SummaryCommand", "%1 对应不止一个测试任务")
+                            .arg(o.campaign);
         if (!work) {
             Print(err, QStringLiteral("oltc-cli summary: %1\n").arg(why));
             return kExitFailed;
@@ -364,7 +373,8 @@ int RunSummary(const QStringList& args, const QString& defaultArchive, std::FILE
             if (!tap.tests.isEmpty())
                 o.selection.ids << tap.tests.last();
         if (o.selection.ids.isEmpty()) {
-            Print(err, QStringLiteral("oltc-cli summary: no test to judge\n"));
+            Print(err, QCoreApplication::translate("SummaryCommand",
+                                                   "oltc-cli summary: 没有可判定的测试\n"));
             return kExitUsage;
         }
     }
@@ -396,12 +406,17 @@ int RunSummary(const QStringList& args, const QString& defaultArchive, std::FILE
             return archive.exit;
     }
     for (const QString& line : skipped)
-        Print(err, QStringLiteral("oltc-cli summary: skipped %1\n").arg(line));
+        Print(
+            err,
+            QCoreApplication::translate("SummaryCommand", "oltc-cli summary: 跳过 %1\n").arg(line));
     for (const QString& line : refused)
-        Print(err, QStringLiteral("oltc-cli summary: refused %1\n").arg(line));
+        Print(
+            err,
+            QCoreApplication::translate("SummaryCommand", "oltc-cli summary: 拒收 %1\n").arg(line));
     QList<JudgedTest> judged = tests.Judged();
     if (judged.isEmpty()) {
-        Print(err, QStringLiteral("oltc-cli summary: no test to judge\n"));
+        Print(err, QCoreApplication::translate("SummaryCommand",
+                                               "oltc-cli summary: 没有可判定的测试\n"));
         return kExitUsage;
     }
     SummaryPages pages;

@@ -82,8 +82,13 @@ int Finish(int status) {
     if (std::fflush(stdout) == 0 && !std::ferror(stdout) && FirstWriteError(stdout) == 0)
         return status;
     const int code = FirstWriteError(stdout) != 0 ? FirstWriteError(stdout) : errno;
-    Write(stderr, "oltc-cli: standard output could not be written" +
-                      (code != 0 ? ": " + TerminalBytes(SystemReason(code)) : QByteArray()) + "\n");
+    // The application, and with it the translation, is gone by now.
+    const QByteArray said =
+        CurrentLanguage() == Language::English
+            ? QByteArrayLiteral("oltc-cli: standard output could not be written")
+            : QStringLiteral("oltc-cli: 标准输出无法写入").toUtf8();
+    Write(stderr,
+          said + (code != 0 ? ": " + TerminalBytes(SystemReason(code)) : QByteArray()) + "\n");
     return status == kExitOk ? kExitFailed : status;
 }
 
@@ -96,9 +101,14 @@ struct Call {
     QStringList args;
 };
 
-// A bad option: the reason and the command's help on standard error.
-int UsageError(const Call& call, QByteArray (*usage)(const QString&), const QString& error) {
-    Write(stderr, "oltc-cli " + TerminalBytes(call.name) + ": " + TerminalBytes(error) + "\n" +
+// A bad option: the reason and the command's help on standard error, in the
+// language chosen. Options are read before the application object exists,
+// and the translations need one, so the reason is read again once it does.
+template <typename Reason>
+int UsageError(Call& call, QByteArray (*usage)(const QString&), Reason reason) {
+    QCoreApplication app(call.argc, call.argv);
+    Speak();
+    Write(stderr, "oltc-cli " + TerminalBytes(call.name) + ": " + TerminalBytes(reason()) + "\n" +
                       usage(call.name));
     return kExitUsage;
 }
@@ -137,8 +147,11 @@ int Show(Call& call) {
 
 int Device(Call& call) {
     DeviceOptions options;
-    if (const auto error = ParseDeviceArgs(call.name, call.args, options))
-        return UsageError(call, DeviceUsage, *error);
+    if (ParseDeviceArgs(call.name, call.args, options))
+        return UsageError(call, DeviceUsage, [&] {
+            DeviceOptions again;
+            return *ParseDeviceArgs(call.name, call.args, again);
+        });
     // Only the commands that need it pay for the application object: the
     // program folder and the serial port need it, show does not.
     QCoreApplication app(call.argc, call.argv);
@@ -148,16 +161,19 @@ int Device(Call& call) {
 }
 
 int Ports(Call& call) {
-    if (const auto error = ParsePortsArgs(call.args))
-        return UsageError(call, PortsHelp, *error);
+    if (ParsePortsArgs(call.args))
+        return UsageError(call, PortsHelp, [&] { return *ParsePortsArgs(call.args); });
     QCoreApplication app(call.argc, call.argv); // the program folder, the ports links
     return RunPorts(stdout, stderr);
 }
 
 int Live(Call& call) {
     LiveOptions options;
-    if (const auto error = ParseLiveArgs(call.args, options))
-        return UsageError(call, LiveHelp, *error);
+    if (ParseLiveArgs(call.args, options))
+        return UsageError(call, LiveHelp, [&] {
+            LiveOptions again;
+            return *ParseLiveArgs(call.args, again);
+        });
     QCoreApplication app(call.argc, call.argv);
     Speak();
     return RunLive(options, stdout, stderr);
@@ -165,16 +181,22 @@ int Live(Call& call) {
 
 int Report(Call& call) {
     ReportOptions options;
-    if (const auto error = ParseReportArgs(call.args, options))
-        return UsageError(call, ReportHelp, *error);
+    if (ParseReportArgs(call.args, options))
+        return UsageError(call, ReportHelp, [&] {
+            ReportOptions again;
+            return *ParseReportArgs(call.args, again);
+        });
     RemoveUnfinishedOnSignals();
     return RunDrawing(call.argc, call.argv, [&] { return RunReport(options, stdout, stderr); });
 }
 
 int Export(Call& call) {
     ExportOptions options;
-    if (const auto error = ParseExportArgs(call.args, options))
-        return UsageError(call, ExportHelp, *error);
+    if (ParseExportArgs(call.args, options))
+        return UsageError(call, ExportHelp, [&] {
+            ExportOptions again;
+            return *ParseExportArgs(call.args, again);
+        });
     RemoveUnfinishedOnSignals();
     // The waveform data draws nothing and needs no window system.
     if (!ExportDraws(options)) {

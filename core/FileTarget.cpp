@@ -5,6 +5,7 @@
 #include "UnfinishedFiles.h"
 #include "platform/System.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QRandomGenerator>
 #include <cerrno>
@@ -35,16 +36,17 @@ QString TargetRefusal(const QString& path) {
     switch (KindOf(path)) {
     case FileKind::Missing:
         if (Occupied(path))
-            return QStringLiteral("is a link to nothing; nothing is written through it");
+            return QCoreApplication::translate("FileTarget",
+                                               "是指向不存在目标的链接；不会通过它写入");
         return {};
     case FileKind::Regular:
         return {};
     case FileKind::Folder:
-        return QStringLiteral("is a folder, not a regular file");
+        return QCoreApplication::translate("FileTarget", "是文件夹，不是普通文件");
     case FileKind::Other:
         break;
     }
-    return QStringLiteral("exists and is not a regular file");
+    return QCoreApplication::translate("FileTarget", "已存在且不是普通文件");
 }
 
 StagedFile::StagedFile(const QString& target, TargetLinks links) : target_(target), links_(links) {}
@@ -73,7 +75,7 @@ bool StagedFile::Prepare(QString* error) {
     QString refusal = TargetRefusal(target_);
     if (links_ == TargetLinks::Refuse &&
         platform::LinkStatusOf(NativeFileName(target_).toStdString()).kind == platform::Kind::Link)
-        refusal = QStringLiteral("is a symbolic link; nothing is written through it");
+        refusal = QCoreApplication::translate("FileTarget", "是符号链接；不会通过它写入");
     if (!refusal.isEmpty()) {
         if (error)
             *error = refusal;

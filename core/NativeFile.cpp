@@ -1,4 +1,5 @@
 #include "NativeFile.h"
+#include <QCoreApplication>
 
 #include "FileNames.h"
 #include "platform/System.h"
@@ -40,13 +41,13 @@ FileKind KindOf(const QString& path) {
 QString SpecialKindName(const QString& path) {
     switch (platform::StatusOf(NativeFileName(path).toStdString()).kind) {
     case platform::Kind::Fifo:
-        return QStringLiteral("a FIFO");
+        return QCoreApplication::translate("NativeFile", "管道文件");
     case platform::Kind::CharDevice:
-        return QStringLiteral("a character device");
+        return QCoreApplication::translate("NativeFile", "字符设备");
     case platform::Kind::BlockDevice:
-        return QStringLiteral("a block device");
+        return QCoreApplication::translate("NativeFile", "块设备");
     case platform::Kind::Socket:
-        return QStringLiteral("a socket");
+        return QCoreApplication::translate("NativeFile", "套接字");
     default:
         return {};
     }

@@ -2,6 +2,7 @@
 
 #include "FileNames.h"
 
+#include <QCoreApplication>
 #include <QStringDecoder>
 #include <algorithm>
 
@@ -80,28 +81,31 @@ std::optional<QByteArray> ProfileText(const QByteArray& bytes, QString* why) {
     const QByteArrayView view(bytes);
     if (view.startsWith(QByteArrayView("\xFF\xFE\0\0", 4)) ||
         view.startsWith(QByteArrayView("\0\0\xFE\xFF", 4)))
-        return Refused(why, QStringLiteral("saved as UTF-32, which is not read: save it as UTF-8 "
-                                           "or UTF-16"));
+        return Refused(
+            why, QCoreApplication::translate("ProfileFile",
+                                             "以 UTF-32 保存，无法读取：请另存为 UTF-8 或 UTF-16"));
     QByteArray text;
     if (view.startsWith("\xEF\xBB\xBF")) {
         text = bytes.sliced(3);
     } else if (view.startsWith("\xFF\xFE") || view.startsWith("\xFE\xFF")) {
         if (view.size() % 2 != 0)
-            return Refused(why, QStringLiteral("saved as UTF-16 but cut short (an odd number "
-                                               "of bytes)"));
+            return Refused(why, QCoreApplication::translate(
+                                    "ProfileFile", "以 UTF-16 保存但不完整（字节数为奇数）"));
         QStringDecoder decode(view.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE
                                                           : QStringConverter::Utf16BE);
         const QString decoded = decode(view.sliced(2));
         if (decode.hasError())
-            return Refused(why, QStringLiteral("saved as UTF-16 but not valid UTF-16"));
+            return Refused(why, QCoreApplication::translate("ProfileFile",
+                                                            "以 UTF-16 保存但不是有效的 UTF-16"));
         text = decoded.toUtf8();
     } else {
         text = bytes;
     }
     if (const qsizetype nul = text.indexOf('\0'); nul >= 0)
-        return Refused(why, QStringLiteral("holds a NUL byte at byte %1: not a text file, or "
-                                           "UTF-16 saved without its byte-order mark")
-                                .arg(nul));
+        return Refused(
+            why, QCoreApplication::translate(
+                     "ProfileFile", "第 %1 字节是 NUL：不是文本文件，或是没有字节序标记的 UTF-16")
+                     .arg(nul));
     return text;
 }
 

@@ -144,15 +144,16 @@ bool IsTestFileName(const QString& path) {
 QString TestFileErrorText(TestFileError error) {
     switch (error) {
     case TestFileError::None:
-        return QStringLiteral("no error");
+        return QCoreApplication::translate("TestFile", "没有错误");
     case TestFileError::Missing:
-        return QStringLiteral("no such file");
+        return QCoreApplication::translate("TestFile", "没有这个文件");
     case TestFileError::NotAFile:
-        return QStringLiteral("not a regular file");
+        return QCoreApplication::translate("TestFile", "不是普通文件");
     case TestFileError::Unreadable:
-        return QStringLiteral("cannot be read");
+        return QCoreApplication::translate("TestFile", "无法读取");
     case TestFileError::Short:
-        return QStringLiteral("shorter than %1 bytes, not a complete test file").arg(kTestFileSize);
+        return QCoreApplication::translate("TestFile", "短于 %1 字节，不是完整的测试文件")
+            .arg(kTestFileSize);
     }
     return {};
 }

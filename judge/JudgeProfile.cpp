@@ -3,6 +3,7 @@
 #include "NativeFile.h"
 #include "ProfileFile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <cmath>
@@ -81,47 +82,50 @@ std::optional<JudgeProfile> ParseJudgeProfile(const QByteArray& content, QString
     int section = -1;
     ProfileLines lines(*text);
     for (QByteArrayView raw; lines.Next(raw);) {
-        const QString at = QStringLiteral("line %1: ").arg(lines.Number());
+        const QString at =
+            QCoreApplication::translate("JudgeProfile", "第 %1 行：").arg(lines.Number());
         const ProfileLine line = ProfileLine::Of(raw);
         if (line.kind == ProfileLine::Other) {
             const QByteArrayView trimmed = raw.trimmed();
             if (trimmed.isEmpty() || trimmed.startsWith(';'))
                 continue;
-            return fail(at + QStringLiteral("\"%1\" is neither a [section], a key=value nor a "
-                                            "; comment")
+            return fail(at + QCoreApplication::translate("JudgeProfile",
+                                                         "“%1”既不是 [节]，也不是 键=值 或 ; 注释")
                                  .arg(ShownLine(trimmed)));
         }
         if (line.kind == ProfileLine::Section) {
             if (!line.closed || !(line.after.isEmpty() || line.after.startsWith(';')))
-                return fail(
-                    at +
-                    QStringLiteral("\"%1\" is not a [section] line").arg(ShownLine(raw.trimmed())));
+                return fail(at + QCoreApplication::translate("JudgeProfile", "“%1”不是 [节] 行")
+                                     .arg(ShownLine(raw.trimmed())));
             section = -1;
             for (int s = 0; s < kSections; ++s)
                 if (Same(line.name, kSectionNames[s]))
                     section = s;
             if (section < 0)
-                return fail(at + QStringLiteral("unknown section [%1]; a profile has [Tolerances] "
-                                                "and [Maker]")
-                                     .arg(ShownLine(line.name)));
+                return fail(
+                    at + QCoreApplication::translate(
+                             "JudgeProfile", "未知的节 [%1]；判定方案只有 [Tolerances] 和 [Maker]")
+                             .arg(ShownLine(line.name)));
             continue;
         }
         if (section < 0)
-            return fail(
-                at + QStringLiteral("%1 comes before any section").arg(ShownLine(raw.trimmed())));
+            return fail(at + QCoreApplication::translate("JudgeProfile", "%1 出现在所有节之前")
+                                 .arg(ShownLine(raw.trimmed())));
         const char* const sectionName = kSectionNames[section];
         Key* key = nullptr;
         for (Key& k : keys)
             if (k.section == section && Same(line.name, k.name))
                 key = &k;
         if (!key)
-            return fail(at + QStringLiteral("unknown key %1 in [%2]; it has %3")
-                                 .arg(ShownLine(line.name), QLatin1String(sectionName),
-                                      Names(keys, Section(section))));
+            return fail(at +
+                        QCoreApplication::translate("JudgeProfile", "[%2] 中没有 %1；可用的有 %3")
+                            .arg(ShownLine(line.name), QLatin1String(sectionName),
+                                 Names(keys, Section(section))));
         if (const auto first = given.constFind(key); first != given.cend())
-            return fail(at + QStringLiteral("%1 given again (first on line %2)")
-                                 .arg(QLatin1String(key->name))
-                                 .arg(first.value()));
+            return fail(
+                at + QCoreApplication::translate("JudgeProfile", "%1 重复给出（第一次在第 %2 行）")
+                         .arg(QLatin1String(key->name))
+                         .arg(first.value()));
         given.insert(key, lines.Number());
         const QByteArrayView value = ValueText(line.value);
         if (value.isEmpty())
@@ -129,11 +133,12 @@ std::optional<JudgeProfile> ParseJudgeProfile(const QByteArray& content, QString
         bool ok = false;
         const double v = value.toByteArray().toDouble(&ok);
         if (!ok || !std::isfinite(v) || v < key->low || v > key->high)
-            return fail(at + QStringLiteral("[%1] %2=%3: expected a number from %4 to %5")
-                                 .arg(QLatin1String(sectionName), QLatin1String(key->name),
-                                      ShownLine(value))
-                                 .arg(key->low)
-                                 .arg(key->high));
+            return fail(
+                at +
+                QCoreApplication::translate("JudgeProfile", "[%1] %2=%3：应为 %4 到 %5 之间的数")
+                    .arg(QLatin1String(sectionName), QLatin1String(key->name), ShownLine(value))
+                    .arg(key->low)
+                    .arg(key->high));
         if (key->value)
             *key->value = v * key->scale;
         else
@@ -143,10 +148,11 @@ std::optional<JudgeProfile> ParseJudgeProfile(const QByteArray& content, QString
     const char* const times[] = {"T1", "T2", "T3", "T"};
     for (int i = 0; i < 4; ++i)
         if (profile.timeMin[i] && profile.timeMax[i] && *profile.timeMin[i] > *profile.timeMax[i])
-            return fail(QStringLiteral("[Maker] %1Min=%2 is above %1Max=%3")
-                            .arg(QLatin1String(times[i]))
-                            .arg(*profile.timeMin[i])
-                            .arg(*profile.timeMax[i]));
+            return fail(
+                QCoreApplication::translate("JudgeProfile", "[Maker] %1Min=%2 大于 %1Max=%3")
+                    .arg(QLatin1String(times[i]))
+                    .arg(*profile.timeMin[i])
+                    .arg(*profile.timeMax[i]));
     return profile;
 }
 
@@ -162,27 +168,30 @@ std::optional<JudgeProfile> ReadJudgeProfile(const QString& path, QString* why) 
     QString error;
     switch (OpenToRead(path, file, &error)) {
     case FileKind::Missing:
-        return fail(QStringLiteral("no such file"));
+        return fail(QCoreApplication::translate("JudgeProfile", "没有这个文件"));
     case FileKind::Folder:
-        return fail(QStringLiteral("is a folder, not a profile file"));
+        return fail(QCoreApplication::translate("JudgeProfile", "是文件夹，不是判定方案文件"));
     case FileKind::Other: {
         const QString kind = SpecialKindName(path);
-        return fail((kind.isEmpty() ? QStringLiteral("is not a regular file")
-                                    : QStringLiteral("is %1, not a regular file").arg(kind)) +
-                    QStringLiteral("; a profile is read only from a regular file"));
+        return fail(
+            (kind.isEmpty()
+                 ? QCoreApplication::translate("JudgeProfile", "不是普通文件")
+                 : QCoreApplication::translate("JudgeProfile", "是%1，不是普通文件").arg(kind)) +
+            QCoreApplication::translate("JudgeProfile", "；判定方案只从普通文件读取"));
     }
     case FileKind::Regular:
         break;
     }
     if (!file.isOpen())
-        return fail(QStringLiteral("cannot be read: %1").arg(error));
+        return fail(QCoreApplication::translate("JudgeProfile", "无法读取：%1").arg(error));
     // A profile is a few lines; a huge file is not one.
     constexpr qint64 kMaxProfileSize = 1 << 20;
     const QByteArray content = file.read(kMaxProfileSize);
     if (content.size() == kMaxProfileSize && !file.atEnd())
-        return fail(QStringLiteral("larger than a profile can be (1 MiB)"));
+        return fail(QCoreApplication::translate("JudgeProfile", "超过判定方案的上限（1 MiB）"));
     if (file.error() != QFileDevice::NoError)
-        return fail(QStringLiteral("cannot be read: %1").arg(file.errorString()));
+        return fail(
+            QCoreApplication::translate("JudgeProfile", "无法读取：%1").arg(file.errorString()));
     return ParseJudgeProfile(content, why);
 }
 

@@ -5,6 +5,7 @@
 #include "SummaryFiles.h"
 #include "TestFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -17,9 +18,10 @@ QStringList CollectTestFiles(const QStringList& operands, QStringList& refused,
         if (kind == FileKind::Folder)
             files << walk.Folder(QDir::cleanPath(operand));
         else if (kind == FileKind::Missing)
-            refused << operand + QStringLiteral(": no such file");
+            refused << operand + QCoreApplication::translate("TestFiles", "：没有这个文件");
         else if (!IsTestFileName(operand))
-            refused << operand + QStringLiteral(": not a test file: the name does not end in .cty");
+            refused << operand + QCoreApplication::translate(
+                                     "TestFiles", "：不是测试文件：文件名不以 .cty 结尾");
         else
             files << operand;
     }
@@ -27,8 +29,9 @@ QStringList CollectTestFiles(const QStringList& operands, QStringList& refused,
     for (const TestFolderWalk::Unreadable& folder : walk.UnreadableFolders())
         refused << folder.path + QStringLiteral(": ") + SystemReason(folder.error);
     for (const TestFolderWalk::Skipped& folder : walk.SkippedFolders()) {
-        const QString why = folder.link ? QStringLiteral(": a link to a folder already walked")
-                                        : QStringLiteral(": a folder already walked");
+        const QString why =
+            folder.link ? QCoreApplication::translate("TestFiles", "：指向已读过的文件夹的链接")
+                        : QCoreApplication::translate("TestFiles", "：已读过的文件夹");
         skipped << folder.path + why;
     }
     return files;
@@ -43,7 +46,8 @@ std::optional<QByteArray> ReadTest(const QString& path, QStringList& refused) {
     }
     QByteArray bytes = file.read(kTestFileSize);
     if (bytes.size() < kTestFileSize) {
-        refused << path + QStringLiteral(": not a test: shorter than %1 bytes").arg(kTestFileSize);
+        refused << path + QCoreApplication::translate("TestFiles", "：不是测试：短于 %1 字节")
+                              .arg(kTestFileSize);
         return std::nullopt;
     }
     return bytes;

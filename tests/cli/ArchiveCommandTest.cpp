@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -71,11 +72,9 @@ TEST_F(ArchiveCommand, ImportCountsWhatItAddedWhatWasThereAndWhatItRefused) {
         const char* said;
     };
     const Case cases[] = {
-        {{At("in/0")}, 0, "added 2, already there 0, refused 0"},
-        {{At("in")}, 2, "added 2, already there 2, refused 1"},
-        {{At("in/1/t1.CTY"), At("report.pdf"), At("missing.cty")},
-         2,
-         "added 0, already there 1, refused 2"},
+        {{At("in/0")}, 0, "新增 2，已有 0，拒收 0"},
+        {{At("in")}, 2, "新增 2，已有 2，拒收 1"},
+        {{At("in/1/t1.CTY"), At("report.pdf"), At("missing.cty")}, 2, "新增 0，已有 1，拒收 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.said);
@@ -84,7 +83,7 @@ TEST_F(ArchiveCommand, ImportCountsWhatItAddedWhatWasThereAndWhatItRefused) {
         EXPECT_EQ(run.out.trimmed(), c.said);
     }
     const Outcome refused = Cli(With({QStringLiteral("import"), At("report.pdf")}));
-    EXPECT_TRUE(refused.err.contains("report.pdf: not a test file")) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains("report.pdf：不是测试文件")) << refused.err.toStdString();
     const Outcome list = Cli(With({QStringLiteral("list")}));
     EXPECT_EQ(list.out.count('\n'), 4);
 }
@@ -217,10 +216,13 @@ TEST_F(ArchiveCommand, AKilledImportLosesNothingItCommitted) {
     EXPECT_EQ(check.code, 0) << check.out.toStdString() << check.err.toStdString();
     const Outcome again = Cli(With({QStringLiteral("import"), At("in")}));
     EXPECT_EQ(again.code, 0) << again.err.toStdString();
-    const QList<QByteArray> counts = again.out.trimmed().split(' ');
-    ASSERT_EQ(counts.size(), 7);
-    EXPECT_EQ(counts[1].chopped(1).toInt() + counts[4].chopped(1).toInt(), 3000)
-        << again.out.toStdString();
+    // Added and already there, as the line counts them.
+    QList<int> counts;
+    for (const auto& m :
+         QRegularExpression(QStringLiteral("\\d+")).globalMatch(QString::fromUtf8(again.out)))
+        counts << m.captured().toInt();
+    ASSERT_EQ(counts.size(), 3) << again.out.toStdString();
+    EXPECT_EQ(counts[0] + counts[1], 3000) << again.out.toStdString();
     EXPECT_EQ(Cli(With({QStringLiteral("list")})).out.count('\n'), 3000);
 }
 
@@ -274,8 +276,8 @@ TEST_F(ArchiveCommand, PushAndPullThroughAPostgresServer) {
         0);
     const Outcome pull = Cli(pullWest);
     EXPECT_EQ(pull.code, 0) << pull.err.toStdString();
-    EXPECT_EQ(pull.out, "10 tests looked at, 10 new to " + At("b.sqlite").toUtf8() +
-                            ", 0 with a new conflict\n");
+    EXPECT_EQ(pull.out,
+              "查看了 10 个测试，" + At("b.sqlite").toUtf8() + " 新增 10 个，0 个有新的冲突\n");
 
     server.Stop();
     const Outcome lost = Cli(With({QStringLiteral("push"), url}));
@@ -326,7 +328,7 @@ TEST_F(ArchiveCommand, ConflictsAreListedShownAndSettledAndNoTextBreaksALine) {
     ASSERT_EQ(in("a.sqlite", {QStringLiteral("push"), At("fleet.sqlite")}).code, 0);
     const Outcome second = in("b.sqlite", {QStringLiteral("push"), At("fleet.sqlite")});
     EXPECT_EQ(second.code, 0);
-    EXPECT_TRUE(second.out.endsWith(", 1 with a new conflict\n")) << second.out.toStdString();
+    EXPECT_TRUE(second.out.endsWith("，1 个有新的冲突\n")) << second.out.toStdString();
     const Outcome open =
         in("fleet.sqlite", {QStringLiteral("list"), QStringLiteral("--conflicts")});
     EXPECT_EQ(open.out.count('\n'), 1);
@@ -347,7 +349,7 @@ TEST_F(ArchiveCommand, ConflictsAreListedShownAndSettledAndNoTextBreaksALine) {
     const Outcome settled =
         in("fleet.sqlite", {QStringLiteral("settle"), id, QStringLiteral("--pick"), pick});
     EXPECT_EQ(settled.code, 0) << settled.err.toStdString();
-    EXPECT_EQ(settled.out, "report: R-2 stands\n");
+    EXPECT_EQ(settled.out, "report：保留 R-2\n");
     EXPECT_EQ(in("fleet.sqlite", {QStringLiteral("list"), QStringLiteral("--conflicts")}).out, "");
 
     // A row changed behind the archive's back: check names it, a pull takes the bytes' word.

@@ -224,15 +224,12 @@ TEST(CliComtrade, ASetIsWrittenWholeOrNotAtAll) {
         const char* says;
     };
     const Case cases[] = {
-        {"a header name that is a folder", {test, "-o", path("old.cfg")}, 1, "not a regular file"},
-        {"the data name is the test",
-         {"--force", asData, "-o", path("d.cfg")},
-         2,
-         "is the test file"},
+        {"a header name that is a folder", {test, "-o", path("old.cfg")}, 1, "不是普通文件"},
+        {"the data name is the test", {"--force", asData, "-o", path("d.cfg")}, 2, "就是测试文件"},
         {"--comtrade-ascii without COMTRADE",
          {test, "-o", path("x.csv"), "--comtrade-ascii"},
          2,
-         "--comtrade-ascii goes with"},
+         "--comtrade-ascii 只用于"},
         {"a test time that is no date", {}, 1, "is not a date"},
     };
     for (const Case& c : cases) {
@@ -277,8 +274,7 @@ TEST(CliComtrade, NoFileIsWrittenThroughALink) {
         ASSERT_TRUE(QFile::link(outside, dir.filePath(linked)));
         const CliResult run = Cli({"export", test, "-o", dir.filePath("r.cfg")});
         EXPECT_EQ(run.code, 1);
-        EXPECT_TRUE(
-            run.err.contains(QString(linked + QStringLiteral(": is a symbolic link")).toUtf8()))
+        EXPECT_TRUE(run.err.contains(QString(linked + QStringLiteral(": 是符号链接")).toUtf8()))
             << run.err.constData();
         EXPECT_EQ(Contents(outside), "someone's notes");
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden),

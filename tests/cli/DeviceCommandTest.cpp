@@ -212,7 +212,7 @@ TEST_F(DeviceCommandTest, HistoryAndFetchOne) {
 
     result = bench.Run({"fetch", "2", "-o", "two.cty", "--port", "3", "--baud-index", Fast()});
     ASSERT_EQ(result.exitCode, 0) << result.err.constData();
-    EXPECT_TRUE(result.err.contains("phase C")) << result.err.constData();
+    EXPECT_TRUE(result.err.contains("C 相")) << result.err.constData();
     TestParams fromSettings;
     fromSettings.iSampleLength = 3;
     fromSettings.iChargeTime = 5;
@@ -221,7 +221,7 @@ TEST_F(DeviceCommandTest, HistoryAndFetchOne) {
 
     result = bench.Run({"fetch", "4", "-o", "four.cty", "--port", "3", "--baud-index", Fast()});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_TRUE(result.err.contains("no stored test 4")) << result.err.constData();
+    EXPECT_TRUE(result.err.contains("没有存储的测试 4")) << result.err.constData();
     EXPECT_FALSE(QFile::exists(bench.Path("four.cty")));
 }
 
@@ -243,7 +243,7 @@ TEST_F(DeviceCommandTest, FetchAllNeverOverwrites) {
     WriteFile(first, changed);
     result = bench.Run(args);
     ASSERT_EQ(result.exitCode, 0) << result.err.constData();
-    EXPECT_TRUE(result.out.contains("(already there)"));
+    EXPECT_TRUE(result.out.contains("（已存在）"));
     EXPECT_EQ(ReadFile(first), changed);
     QString beside = first;
     beside.replace(".cty", " (2).cty");
@@ -302,11 +302,11 @@ TEST_F(DeviceCommandTest, FailedExchangesLeaveNothingHalfWritten) {
         const char* what; // in the error line
     };
     const Case cases[] = {
-        {"F1:noanswer", {"history"}, 3, "number of stored tests"},
-        {"F2:cut:5", {"history"}, 3, "stored test 1 of 3"},
-        {"F3:noanswer", {"fetch", "1", "-o", "kept.cty"}, 3, "header of stored test 1"},
+        {"F1:noanswer", {"history"}, 3, "存储的测试数"},
+        {"F2:cut:5", {"history"}, 3, "存储的测试 1（共 3 个）"},
+        {"F3:noanswer", {"fetch", "1", "-o", "kept.cty"}, 3, "存储的测试 1 的表头"},
         // the header comes whole, phase A is cut
-        {"F3:cut:5000", {"fetch", "--all", "-d", "archive"}, 3, "phase A of stored test 1"},
+        {"F3:cut:5000", {"fetch", "--all", "-d", "archive"}, 3, "存储的测试 1 的A 相"},
         // a fault that wears off within the four attempts is not seen
         {"F3:noanswer::3", {"fetch", "1", "-o", "kept.cty"}, 0, ""},
     };
@@ -345,7 +345,7 @@ TEST_F(DeviceCommandTest, OverUsb) {
     EXPECT_EQ(result.exitCode, 3);
     result = bench.Run({"history"}, {"OLTC_SIM_USB=--devices 0"});
     EXPECT_EQ(result.exitCode, 3);
-    EXPECT_TRUE(result.err.contains("no USB device is connected")) << result.err.constData();
+    EXPECT_TRUE(result.err.contains("没有连接 USB 设备")) << result.err.constData();
 
     // Only the first 100 of 150 stored tests are listed.
     result = bench.Run({"history", "--usb"}, {"OLTC_SIM_USB=--stored 150"});
@@ -364,7 +364,7 @@ TEST_F(DeviceCommandTest, OverUsb) {
     result = bench.Run({"fetch", "--all", "-d", "archive", "--usb"},
                        {"OLTC_SIM_USB=--fault F3:cut:4000"});
     EXPECT_EQ(result.exitCode, 3);
-    EXPECT_TRUE(result.err.contains("phase A of stored test 1")) << result.err.constData();
+    EXPECT_TRUE(result.err.contains("存储的测试 1 的A 相")) << result.err.constData();
     EXPECT_TRUE(QDir(bench.Path("archive")).entryList(QDir::Files).isEmpty());
 }
 
@@ -402,8 +402,7 @@ TEST_F(DeviceCommandTest, PortsByTheNamesTheProgramGives) {
     ASSERT_TRUE(bench.StartSimulator({}));
     auto result = bench.Run({"ports"});
     ASSERT_EQ(result.exitCode, 0) << result.err.constData();
-    EXPECT_TRUE(result.err.contains("no USB bridge library (libSiUSBXp.so)"))
-        << result.err.constData();
+    EXPECT_TRUE(result.err.contains("没有 USB 桥接库（libSiUSBXp.so）")) << result.err.constData();
     QMap<QString, QStringList> byName;
     for (const QByteArray& line : result.out.split('\n'))
         if (!line.isEmpty())
@@ -455,6 +454,50 @@ TEST_F(DeviceCommandTest, ProgressIntoAPipeComesAsWholeLines) {
         bench.Run({"fetch", "1", "-o", "one.cty", "--port", "3", "--baud-index", Fast()});
     ASSERT_EQ(result.exitCode, 0) << result.err.constData();
     EXPECT_FALSE(result.err.contains('\r')) << result.err.constData();
-    for (const char* line : {": header\n", ": phase A\n", ": phase C\n", ": done\n"})
+    for (const char* line : {": 表头\n", ": A 相\n", ": C 相\n", ": 完成\n"})
         EXPECT_TRUE(result.err.contains(line)) << line << " in " << result.err.constData();
+}
+
+// Every line said for a person comes in the language chosen, whole: no
+// English words under Chinese, no Chinese under English.
+TEST_F(DeviceCommandTest, DiagnosticsSpeakTheLanguageChosen) {
+    WriteFile(bench.Path("SystemFile.ini"),
+              "[Communication]\r\ngiCommStyle=1\r\ngiCommPort=3\r\ngiBaudRate=7\r\n");
+    const struct {
+        const char* language;
+        QStringList args;
+        int code;
+        const char* line; // the first line on standard error
+    } cases[] = {
+        {"zh",
+         {"identify", "--port", "9"},
+         3,
+         "oltc-cli: 通讯失败！ identify: 串口无法打开 (COM9，19200 bit/s)"},
+        {"en",
+         {"identify", "--port", "9"},
+         3,
+         "oltc-cli: communication failed! identify: the port could not be opened (COM9 at 19200 "
+         "bit/s)"},
+        {"zh", {"fetch", "--all"}, 2, "oltc-cli fetch: --all 需要 -d DIR"},
+        {"en", {"fetch", "--all"}, 2, "oltc-cli fetch: --all needs -d DIR"},
+        {"zh",
+         {"live", "-o", "a.cty", "--switch-type", "7"},
+         2,
+         "oltc-cli live: --switch-type 需要开关类型，0..1"},
+        {"en",
+         {"live", "-o", "a.cty", "--switch-type", "7"},
+         2,
+         "oltc-cli live: --switch-type needs a switch type, 0..1"},
+        {"zh",
+         {"history", "--port", "3", "--usb"},
+         2,
+         "oltc-cli history: --usb 不能与 --port 或 --baud-index 同用"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.args.join(u' ').toStdString());
+        const auto result = bench.Run(
+            QStringList{QStringLiteral("--lang"), QString::fromLatin1(c.language)} + c.args);
+        EXPECT_EQ(result.exitCode, c.code);
+        EXPECT_EQ(QString::fromUtf8(result.err.split('\n').first()), QString::fromUtf8(c.line));
+    }
 }

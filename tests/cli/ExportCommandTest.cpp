@@ -119,8 +119,8 @@ TEST(CliExport, ExitCodes) {
     };
     const QString cli = QStringLiteral(OLTC_CLI_PATH);
     const Case cases[] = {
-        {"no file", {"-o", "x.xlsx"}, cli, 2, "no test file given"},
-        {"both -o and -d", {test, "-o", "x.xlsx", "-d", "y"}, cli, 2, "either -o OUT or -d DIR"},
+        {"no file", {"-o", "x.xlsx"}, cli, 2, "没有给出测试文件"},
+        {"both -o and -d", {test, "-o", "x.xlsx", "-d", "y"}, cli, 2, "-o OUT 或 -d DIR"},
         {"-d without a format", {test, "-d", "y"}, cli, 2, "--format"},
         {"an unreadable test",
          {folder.filePath("none.cty"), "-o", folder.filePath("n.csv")},
@@ -131,7 +131,7 @@ TEST(CliExport, ExitCodes) {
          {test, "-o", folder.filePath("dir.xlsx")},
          cli,
          1,
-         "not a regular file"},
+         "不是普通文件"},
         {"no template", {test, "-o", folder.filePath("r.docx")}, bare, 1, "系统数据已遭到破坏！"},
         {"a template that does not match",
          {test, "-o", folder.filePath("r.docx")},

@@ -75,7 +75,7 @@ TEST(FileNameCommands, NamesThatAreNotUtf8OpenAndAreWrittenBeside) {
     // What is missing is named by its own bytes.
     ran = RunCli({"show", FileNameFromNative(folder + "/\xFF.cty")});
     EXPECT_EQ(ran.exitCode, 2);
-    EXPECT_TRUE(ran.err.contains(folder + "/\xFF.cty: no such file")) << ran.err.constData();
+    EXPECT_TRUE(ran.err.contains(folder + "/\xFF.cty: 没有这个文件")) << ran.err.constData();
 
     std::filesystem::remove_all(folder.toStdString());
 }

@@ -181,10 +181,10 @@ TEST_F(LiveCommandTest, FailuresWriteNothingAndStopWhatCharges) {
         {"F4:nak", "F4", "发送参数失败！"},
         {"F5:nak", "F4 F5 F9", "开始充电失败！"},
         // a start whose answer is lost may still have started the charge
-        {"F5:noanswer", "F4 F5 F5 F5 F5 F9", "通讯失败！ start of charging"},
-        {"F5:short", "F4 F5 F5 F5 F5 F9", "通讯失败！ start of charging"},
-        {"F5:cut", "F4 F5 F5 F5 F5 F9", "通讯失败！ start of charging"},
-        {"FA:cut:100", "F4 F5 F7 F8 FA FA FA FA F9", "通讯失败！ phase A block"},
+        {"F5:noanswer", "F4 F5 F5 F5 F5 F9", "通讯失败！ 开始充电"},
+        {"F5:short", "F4 F5 F5 F5 F5 F9", "通讯失败！ 开始充电"},
+        {"F5:cut", "F4 F5 F5 F5 F5 F9", "通讯失败！ 开始充电"},
+        {"FA:cut:100", "F4 F5 F7 F8 FA FA FA FA F9", "通讯失败！ A 相 数据块"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
@@ -209,7 +209,7 @@ TEST_F(LiveCommandTest, ATargetThatCannotBeWrittenSendsNothing) {
         SCOPED_TRACE(target);
         const auto result = Live({"--charge", "0", "-o", target});
         EXPECT_EQ(result.exitCode, 1) << result.err.constData();
-        EXPECT_TRUE(result.err.contains("cannot be written")) << result.err.constData();
+        EXPECT_TRUE(result.err.contains("无法写入")) << result.err.constData();
     }
     EXPECT_TRUE(QFileInfo(bench.Path("fifo.cty")).exists());
     EXPECT_FALSE(QFileInfo(bench.Path("fifo.cty")).isFile());
@@ -226,16 +226,16 @@ TEST_F(LiveCommandTest, InterruptStopsTheTester) {
     cli.setReadChannel(QProcess::StandardError);
     cli.start();
     QByteArray err;
-    while (!err.contains("waiting up to") && cli.waitForReadyRead(10000))
+    while (!err.contains("等待分接开关切换") && cli.waitForReadyRead(10000))
         err += cli.readAllStandardError();
-    ASSERT_TRUE(err.contains("waiting up to")) << err.constData();
+    ASSERT_TRUE(err.contains("等待分接开关切换")) << err.constData();
     ::kill(pid_t(cli.processId()), SIGINT);
     const bool finished = cli.waitForFinished(10000);
     if (!finished)
         cli.kill();
     ASSERT_TRUE(finished);
     EXPECT_EQ(cli.exitCode(), 128 + SIGINT);
-    EXPECT_TRUE(cli.readAllStandardError().contains("interrupted"));
+    EXPECT_TRUE(cli.readAllStandardError().contains("已中断"));
     EXPECT_EQ(Commands(Requests(bench.SimulatorLog())), "F4 F5 F7 F9");
     EXPECT_FALSE(QFile::exists(bench.Path("never.cty")));
 }
@@ -261,8 +261,8 @@ TEST(LiveArgs, RefusesWhatThePanelRefuses) {
         {{"-o", "a.cty", "--switch-type", "1", "--test-mode", "1", "--step", "197", "--filter", "3",
           "--charge", "19", "--waveform", "1", "--threshold", "20", "--presample", "255"},
          ""},
-        {{}, "needs -o"},
-        {{"-o"}, "-o needs a file name"},
+        {{}, "需要 -o"},
+        {{"-o"}, "-o 需要文件名"},
         {{"-o", "a.cty", "--switch-type", "2"}, "--switch-type"},
         {{"-o", "a.cty", "--test-mode", "2"}, "--test-mode"},
         {{"-o", "a.cty", "--step", "198"}, "--step"},
@@ -280,8 +280,8 @@ TEST(LiveArgs, RefusesWhatThePanelRefuses) {
         {{"-o", "a.cty", "--threshold", "inf"}, "--threshold"},
         {{"-o", "a.cty", "--port", "17"}, "--port"},
         {{"-o", "a.cty", "--usb", "--port", "2"}, "--usb"},
-        {{"-o", "a.cty", "--all"}, "unknown option --all"},
-        {{"-o", "a.cty", "3"}, "unexpected argument 3"},
+        {{"-o", "a.cty", "--all"}, "未知选项 --all"},
+        {{"-o", "a.cty", "3"}, "多余的参数 3"},
     };
     for (const Case& c : cases) {
         LiveOptions options;
@@ -321,7 +321,7 @@ TEST(LiveArgs, SettingsFileValuesOutsideTheLists) {
         // switch type 0 lists one mode, whatever the file says
         {typeZeroModeOne, {}, "", 0},
         {typeZeroModeOne, {"--switch-type", "1"}, "", 1},
-        {TestParams(), {"--test-mode", "1"}, "only test mode 0", 0},
+        {TestParams(), {"--test-mode", "1"}, "只有测试方式 0", 0},
         {stepTooHigh, {}, "iTestStep=250", 0},
         {stepTooHigh, {"--step", "3"}, "", 0},
         {noThreshold, {}, "--threshold", 0},
@@ -401,22 +401,22 @@ TEST(LiveWait, ShortenedRoads) {
          {"--charge", "0"},
          3,
          "F4 F5 F7 F8 F8 F8 F8 F8 F9",
-         "no operation captured within 1.5 s",
+         "1.5 s 内没有采到切换",
          false},
         {1,
          "F6:noanswer",
          {"--charge", "1"},
          3,
          "F4 F5 F6 F6 F6 F6 F9",
-         "通讯失败！ charge status",
+         "通讯失败！ 充电状态",
          false},
-        {1, "F7:nak", {"--charge", "0"}, 3, "F4 F5 F7 F9", "did not arm", false},
+        {1, "F7:nak", {"--charge", "0"}, 3, "F4 F5 F7 F9", "没有进入触发等待", false},
         {1,
          "F8:noanswer",
          {"--charge", "0"},
          3,
          "F4 F5 F7 F8 F8 F8 F8 F9",
-         "通讯失败！ trigger poll",
+         "通讯失败！ 查询触发",
          false},
         // the capture is whole: it is kept, but the tester may still be charging
         {1,
@@ -424,7 +424,7 @@ TEST(LiveWait, ShortenedRoads) {
          {"--charge", "0"},
          3,
          "F4 F5 F7 F8 FA FA FA FA F9 F9 F9 F9",
-         "通讯失败！ stop",
+         "通讯失败！ 停止",
          true},
     };
     for (const Case& c : cases) {
@@ -487,7 +487,7 @@ TEST(LiveArgs, AStepByItsNameAndTheHeaderTexts) {
         {{"--step", "3=>4"}, {}, "", "--step"},
         {{"--step", "3->5"}, {}, "", "--step"},
         {{"--user", " 王工 "}, {}, "王工", ""},
-        {{"--user", "王王王王王王王王王王王"}, {}, "", "--user takes at most 20"},
+        {{"--user", "王王王王王王王王王王王"}, {}, "", "--user 最多 20"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());

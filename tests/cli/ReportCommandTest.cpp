@@ -36,21 +36,21 @@ TEST(ReportCommand, OptionsAreCheckedBeforeAnythingIsWritten) {
         QStringList args;
         const char* error;
     } cases[] = {
-        {{"a.cty"}, "either -o OUT.pdf or -d DIR"},
-        {{"a.cty", "-o", "x.pdf", "-d", "."}, "either -o OUT.pdf or -d DIR"},
-        {{"a.cty", "b.cty", "-o", "x.pdf"}, "-o takes exactly one"},
-        {{"-o", "x.pdf"}, "no test file"},
-        {{"a.cty", "-d", "/no/such/dir"}, "not a folder"},
+        {{"a.cty"}, "-o OUT.pdf 或 -d DIR"},
+        {{"a.cty", "-o", "x.pdf", "-d", "."}, "-o OUT.pdf 或 -d DIR"},
+        {{"a.cty", "b.cty", "-o", "x.pdf"}, "-o 只接受一个"},
+        {{"-o", "x.pdf"}, "没有给出测试文件"},
+        {{"a.cty", "-d", "/no/such/dir"}, "不是文件夹"},
         {{"a.cty", "-o", "x.pdf", "--brand", "3"}, "--brand 3"},
         {{"a.cty", "-o", "x.pdf", "--color", "1,2,256"}, "--color 1,2,256"},
         {{"a.cty", "-o", "x.pdf", "--marker", "A=4,3,2,1"}, "--marker A=4,3,2,1"},
-        {{"a.cty", "-o", "x.pdf", "--json"}, "unknown option --json"},
+        {{"a.cty", "-o", "x.pdf", "--json"}, "未知选项 --json"},
     };
     for (const auto& c : cases) {
         ReportOptions options;
         const auto error = ParseReportArgs(c.args, options);
         ASSERT_TRUE(error) << c.args.join(' ').toStdString();
-        EXPECT_TRUE(error->contains(QLatin1String(c.error))) << error->toStdString();
+        EXPECT_TRUE(error->contains(QString::fromUtf8(c.error))) << error->toStdString();
     }
     ReportOptions options;
     EXPECT_FALSE(ParseReportArgs({"a.cty", "--inverted", "--auto-markers", "--brand=2", "--color",
@@ -95,7 +95,7 @@ TEST(ReportCommand, WritesEachReportNeverOverwritingAndGoesOnPastBadFiles) {
 
     run = Cli({test, "-o", dir.filePath("no/such/r.pdf")});
     EXPECT_EQ(run.code, 1);
-    EXPECT_TRUE(run.err.contains("cannot write")) << run.err.constData();
+    EXPECT_TRUE(run.err.contains("无法写入")) << run.err.constData();
 
     // Named as a report, so that the name passes and the folder is met.
     const QString folder = dir.filePath("folder.pdf");

@@ -177,12 +177,12 @@ TEST(ShowCommand, BadOptionsAreRefusedWithAClearLine) {
     const std::pair<QStringList, const char*> cases[] = {
         {{"--marker", "B=300,200,500,700", path}, "t1 <= t2"},
         {{"--marker", "C=0,0,0,2689", path}, "<= 2688"},
-        {{"--marker", "D=1,2,3,4", path}, "one of A, B, C"},
+        {{"--marker", "D=1,2,3,4", path}, "A、B、C 之一"},
         {{"--marker", "A=1,2,3", path}, "P=t1,t2,t3,t4"},
         {{"--marker", "A=-1,2,3,4", path}, "P=t1,t2,t3,t4"},
-        {{"--marker"}, "needs a value"},
-        {{"--jsn", path}, "unknown option --jsn"},
-        {{"--json"}, "no test file"},
+        {{"--marker"}, "需要值"},
+        {{"--jsn", path}, "未知选项 --jsn"},
+        {{"--json"}, "没有给出测试文件"},
     };
     for (const auto& [args, reason] : cases) {
         QByteArray out, err;
@@ -211,9 +211,9 @@ TEST(ShowCommand, BadFilesAreNamedAndTheOthersStillShown) {
     EXPECT_EQ(shown[0].toObject()["file"].toString(), good);
     const QStringList lines = QString::fromUtf8(err).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3) << err.constData();
-    EXPECT_EQ(lines[0], "oltc-cli show: " + missing + ": no such file");
-    EXPECT_EQ(lines[1], "oltc-cli show: " + dir.path() + ": not a regular file");
-    EXPECT_TRUE(lines[2].startsWith("oltc-cli show: " + shortFile + ": shorter than 32356 bytes"));
+    EXPECT_EQ(lines[0], "oltc-cli show: " + missing + ": 没有这个文件");
+    EXPECT_EQ(lines[1], "oltc-cli show: " + dir.path() + ": 不是普通文件");
+    EXPECT_TRUE(lines[2].startsWith("oltc-cli show: " + shortFile + ": 短于 32356 字节"));
 }
 
 TEST(ShowCommand, TheProgramRunsAsAProcess) {
@@ -232,7 +232,7 @@ TEST(ShowCommand, TheProgramRunsAsAProcess) {
     ASSERT_TRUE(cli.waitForFinished(10000));
     EXPECT_EQ(cli.exitCode(), 2);
     EXPECT_TRUE(cli.readAllStandardOutput().isEmpty());
-    EXPECT_TRUE(cli.readAllStandardError().contains("none.cty: no such file"));
+    EXPECT_TRUE(cli.readAllStandardError().contains("none.cty: 没有这个文件"));
 
     cli.start(QStringLiteral(OLTC_CLI_PATH), {"--help"});
     ASSERT_TRUE(cli.waitForFinished(10000));
@@ -275,8 +275,8 @@ TEST(CommandLine, EachCommandsHelpAndBadOption) {
         EXPECT_EQ(cli.exitCode(), 2);
         EXPECT_TRUE(cli.readAllStandardOutput().isEmpty());
         const QByteArray err = cli.readAllStandardError();
-        EXPECT_TRUE(err.startsWith(QByteArray("oltc-cli ") + c.command +
-                                   ": unknown option --bad\n" + c.usage))
+        EXPECT_TRUE(
+            err.startsWith(QByteArray("oltc-cli ") + c.command + ": 未知选项 --bad\n" + c.usage))
             << err.constData();
     }
     QProcess cli;

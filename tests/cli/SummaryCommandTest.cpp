@@ -239,14 +239,14 @@ TEST_F(SummaryCommand, RefusesWhatItCannotDo) {
     };
     const QString campaign = folder_.filePath("campaign");
     const Case cases[] = {
-        {{campaign}, 2, "-o OUT.json, OUT.csv, OUT.pdf or OUT.xlsx is needed"},
+        {{campaign}, 2, "需要 -o OUT.json、OUT.csv、OUT.pdf 或 OUT.xlsx"},
         {{campaign, "-o", folder_.filePath("s.xls")}, 2, "json"},
         {{campaign, "-o", folder_.filePath("campaign/t1.cty")}, 2, ""},
         {{"--place", "x", campaign, "-o", folder_.filePath("s.json")}, 2, "--archive"},
         {{"--profile", folder_.filePath("none.ini"), campaign, "-o", folder_.filePath("s.json")},
          2,
          "none.ini"},
-        {{folder_.filePath("nothing-here"), "-o", folder_.filePath("s.json")}, 2, "no such file"},
+        {{folder_.filePath("nothing-here"), "-o", folder_.filePath("s.json")}, 2, "没有这个文件"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());
@@ -451,12 +451,10 @@ TEST_F(SummaryCommand, EachRealFolderIsWalkedOnce) {
         QStringList expected;
         for (const auto& [name, to] : c.links)
             if (!c.followed.contains(QLatin1String(name)))
-                expected << QStringLiteral("oltc-cli summary: skipped %1/%2: a link to a folder "
-                                           "already walked")
+                expected << QStringLiteral("oltc-cli summary: 跳过 %1/%2：指向已读过的文件夹的链接")
                                 .arg(campaign, QLatin1String(name));
         if (c.links.first().second == QByteArrayView(".."))
-            expected << QStringLiteral("oltc-cli summary: skipped %1/sub/campaign: a folder "
-                                       "already walked")
+            expected << QStringLiteral("oltc-cli summary: 跳过 %1/sub/campaign：已读过的文件夹")
                             .arg(campaign);
         EXPECT_EQ(lines, expected);
         for (const auto& [name, to] : c.links)
@@ -470,9 +468,8 @@ TEST_F(SummaryCommand, EachRealFolderIsWalkedOnce) {
                     QStringLiteral("--archive"), folder_.filePath("a.sqlite")},
                    {}, 20000);
     EXPECT_EQ(import.code, 0) << import.err.toStdString();
-    EXPECT_EQ(import.out, "added 20, already there 0, refused 0\n");
-    EXPECT_EQ(import.err, QStringLiteral("oltc-cli: skipped %1/current: a link to a folder already "
-                                         "walked\n")
+    EXPECT_EQ(import.out, "新增 20，已有 0，拒收 0\n");
+    EXPECT_EQ(import.err, QStringLiteral("oltc-cli: 跳过 %1/current：指向已读过的文件夹的链接\n")
                               .arg(campaign)
                               .toUtf8());
 }
@@ -487,7 +484,7 @@ TEST_F(SummaryCommand, DatesAreExactlyYearMonthDay) {
                 Summary({QStringLiteral("--archive"), archive, QString::fromLatin1(option),
                          QString::fromLatin1(date), "-o", folder_.filePath("s.json")});
             EXPECT_EQ(run.code, 2);
-            EXPECT_TRUE(run.err.contains("expected YYYY-MM-DD")) << run.err.toStdString();
+            EXPECT_TRUE(run.err.contains("应为 YYYY-MM-DD")) << run.err.toStdString();
         }
     }
     const Outcome good = Summary({QStringLiteral("--archive"), archive, "--from", "2026-06-01",
@@ -566,7 +563,7 @@ TEST_F(SummaryCommand, AnArchiveThatCannotBeReadIsNeverTakenForNoMarkers) {
             const QStringList notes =
                 summary[u"notes"].toVariant().toStringList().filter(QStringLiteral("kept.sqlite"));
             if (*c.spoil) {
-                EXPECT_TRUE(err.contains("cannot be read")) << err.toStdString();
+                EXPECT_TRUE(err.contains("无法读取")) << err.toStdString();
                 EXPECT_EQ(notes.size(), 1);
                 EXPECT_TRUE(verdict.startsWith(u"pass ")) << verdict.toStdString();
             } else {

@@ -98,15 +98,14 @@ TEST(WrittenOutput, AnOutputThatIsATestOrOfAnotherKindIsRefused) {
         const char* said;
     };
     const Case cases[] = {
-        {{"export", test, "-o", test}, "writes only .xlsx, .xls, .docx, .doc, .csv"},
-        {{"export", test, "-o", dir.filePath("x.pdf")}, "writes only .xlsx"},
-        {{"export", test, "-o", dir.filePath("x")}, "writes only .xlsx"},
-        {{"report", test, "-o", test}, "writes only .pdf"},
-        {{"report", test, "-o", dir.filePath("r.xlsx")}, "writes only .pdf"},
-        {{"export", test, "-o", dir.filePath("same.xlsx")}, "is the test file"},
-        {{"export", "--force", asWorkbook, "-o", dir.filePath("sub/../t.xlsx")},
-         "is the test file"},
-        {{"report", "--force", pdfTest, "-o", dir.filePath("link.pdf")}, "is the test file"},
+        {{"export", test, "-o", test}, "只能写 .xlsx, .xls, .docx, .doc, .csv"},
+        {{"export", test, "-o", dir.filePath("x.pdf")}, "只能写 .xlsx"},
+        {{"export", test, "-o", dir.filePath("x")}, "只能写 .xlsx"},
+        {{"report", test, "-o", test}, "只能写 .pdf"},
+        {{"report", test, "-o", dir.filePath("r.xlsx")}, "只能写 .pdf"},
+        {{"export", test, "-o", dir.filePath("same.xlsx")}, "就是测试文件"},
+        {{"export", "--force", asWorkbook, "-o", dir.filePath("sub/../t.xlsx")}, "就是测试文件"},
+        {{"report", "--force", pdfTest, "-o", dir.filePath("link.pdf")}, "就是测试文件"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());
@@ -147,7 +146,7 @@ TEST(WrittenOutput, TestsAreKnownByTheirNameUnlessForced) {
         const CliRun run = Cli(c.args);
         EXPECT_EQ(run.code, c.code) << run.err.constData();
         if (c.code == 2) {
-            EXPECT_TRUE(run.err.contains("a.pdf: not a test file")) << run.err.constData();
+            EXPECT_TRUE(run.err.contains("a.pdf: 不是测试文件")) << run.err.constData();
         }
     }
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("x.csv")));
@@ -169,8 +168,7 @@ TEST(WrittenOutput, AFailedStandardOutputIsAFailure) {
         SCOPED_TRACE(args.join(u' ').toStdString());
         const CliRun run = Cli(args, full);
         EXPECT_NE(run.code, 0);
-        EXPECT_TRUE(run.err.contains("standard output could not be written: No space left"))
-            << run.err.constData();
+        EXPECT_TRUE(run.err.contains("标准输出无法写入: No space left")) << run.err.constData();
     }
 }
 
@@ -312,7 +310,7 @@ TEST(WrittenOutput, NamesOnATerminalShowNoControlCharacter) {
     out.clear();
     ASSERT_EQ(RunShow({name, dir.filePath("gone\x1B.cty")}, out, err, false, true), 2);
     EXPECT_TRUE(out.contains(QFile::encodeName(name))) << "a pipe gets the name's own bytes";
-    EXPECT_TRUE(err.contains("gone\\x1B.cty: no such file")) << err.constData();
+    EXPECT_TRUE(err.contains("gone\\x1B.cty: 没有这个文件")) << err.constData();
 
     // Through a terminal: the program itself tells.
     int master = -1, slave = -1;

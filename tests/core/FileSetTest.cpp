@@ -81,7 +81,7 @@ TEST(StagedSet, ARefusedMemberStopsThePrepare) {
         StagedSet set({dir.filePath("r.cfg"), dir.filePath("r.hdr")});
         EXPECT_FALSE(set.Prepare(&error));
     }
-    EXPECT_TRUE(error.contains("r.hdr: is a folder")) << error.toStdString();
+    EXPECT_TRUE(error.contains("r.hdr: 是文件夹")) << error.toStdString();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Hidden | QDir::Files), QStringList{});
 }
 
@@ -136,7 +136,7 @@ TEST(StagedSet, NoMemberIsWrittenThroughALink) {
                 for (const QString& target : targets)
                     EXPECT_EQ(Contents(target), "new");
             } else {
-                EXPECT_TRUE(error.contains(targets[linked] + ": is a symbolic link"))
+                EXPECT_TRUE(error.contains(targets[linked] + ": 是符号链接"))
                     << error.toStdString();
                 EXPECT_TRUE(QFileInfo(targets[linked]).isSymLink());
                 EXPECT_EQ(Contents(targets[(linked + 1) % 3]), "old");

@@ -55,11 +55,11 @@ TEST(FileTarget, OnlyRegularFilesAreReplaced) {
         {Kind::Missing, true, ""},
         {Kind::Regular, true, ""},
         {Kind::LinkToFile, true, ""},
-        {Kind::Folder, false, "is a folder"},
-        {Kind::Fifo, false, "not a regular file"},
-        {Kind::LinkToFifo, false, "not a regular file"},
+        {Kind::Folder, false, "是文件夹"},
+        {Kind::Fifo, false, "不是普通文件"},
+        {Kind::LinkToFifo, false, "不是普通文件"},
         // Not written through: where it points may be anywhere.
-        {Kind::LinkToNothing, false, "link to nothing"},
+        {Kind::LinkToNothing, false, "指向不存在目标的链接"},
     };
     TestRecord record;
     record.iAngle = 7;
@@ -72,7 +72,7 @@ TEST(FileTarget, OnlyRegularFilesAreReplaced) {
         QString error;
         EXPECT_EQ(CanWriteTarget(test, &error), c.written);
         EXPECT_EQ(WriteTestFile(test, record, &error), c.written);
-        EXPECT_TRUE(error.contains(QLatin1String(c.said))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.said))) << error.toStdString();
         EXPECT_EQ(QFileInfo(test).isFile(), c.written);
         if (c.written) {
             EXPECT_EQ(QFileInfo(test).size(), kTestFileSize);

@@ -36,7 +36,7 @@ TEST(SummaryFolder, EachRealFolderIsReadOnce) {
     EXPECT_TRUE(refused.isEmpty());
     for (QString& path : skipped)
         path = QDir(root.path()).relativeFilePath(path);
-    const QString link = QStringLiteral(": a link to a folder already walked");
+    const QString link = QStringLiteral("：指向已读过的文件夹的链接");
     EXPECT_EQ(skipped, (QStringList{"campaign/a-sub" + link, "campaign/current" + link,
                                     "campaign/more" + link}));
 }

@@ -74,7 +74,7 @@ TEST(StagedExports, ReplaceAFileOnlyWhenComplete) {
         ASSERT_TRUE(QDir().mkdir(dir));
         const ExportResult refused = e.write(dir);
         EXPECT_EQ(refused.code, ExportResult::CannotWrite);
-        EXPECT_TRUE(refused.detail.contains(u"not a regular file")) << refused.detail.toStdString();
+        EXPECT_TRUE(refused.detail.contains(u"不是普通文件")) << refused.detail.toStdString();
         EXPECT_TRUE(QFileInfo(dir).isDir());
 
         // No folder to write in.

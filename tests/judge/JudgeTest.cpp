@@ -291,19 +291,19 @@ TEST(JudgeProfile, EveryEncodingReadsAndNothingIsPassedOver) {
         QByteArray says;
     };
     const Refused refused[] = {
-        {"[Tolerances]\n\n[Makers]\nTMax=20\n", "line 3: unknown section [Makers]"},
-        {"[Maker]\nTmax=20\nTMaxx=20\n", "line 3: unknown key TMaxx in [Maker]"},
-        {"TMax=20\n[Maker]\n", "line 1: TMax=20 comes before any section"},
-        {"[Maker\nTMax=20\n", "line 1: \"[Maker\" is not a [section] line"},
-        {"[Maker]\nTMax 20\n", "line 2: \"TMax 20\" is neither"},
-        {"[Maker]\nTMax=20\n\ntmax=30\n", "line 4: TMax given again (first on line 2)"},
-        {"[Maker]\nTMin=12.5\nTMax=10\n", "[Maker] TMin=12.5 is above TMax=10"},
-        {"[Maker]\nT2Min=3 ; ms\nT2Max=2 ; ms\n", "T2Min=3 is above T2Max=2"},
-        {"[Tolerances]\nTime=1,5\n", "line 2: [Tolerances] Time=1,5: expected a number"},
-        {"\xFF\xFE[\0M\0", "UTF-16 but cut short"},
+        {"[Tolerances]\n\n[Makers]\nTMax=20\n", "第 3 行：未知的节 [Makers]"},
+        {"[Maker]\nTmax=20\nTMaxx=20\n", "第 3 行：[Maker] 中没有 TMaxx"},
+        {"TMax=20\n[Maker]\n", "第 1 行：TMax=20 出现在所有节之前"},
+        {"[Maker\nTMax=20\n", "第 1 行：“[Maker”不是 [节] 行"},
+        {"[Maker]\nTMax 20\n", "第 2 行：“TMax 20”既不是"},
+        {"[Maker]\nTMax=20\n\ntmax=30\n", "第 4 行：TMax 重复给出（第一次在第 2 行）"},
+        {"[Maker]\nTMin=12.5\nTMax=10\n", "[Maker] TMin=12.5 大于 TMax=10"},
+        {"[Maker]\nT2Min=3 ; ms\nT2Max=2 ; ms\n", "T2Min=3 大于 T2Max=2"},
+        {"[Tolerances]\nTime=1,5\n", "第 2 行：[Tolerances] Time=1,5：应为"},
+        {"\xFF\xFE[\0M\0", "UTF-16 保存但不完整"},
         {"[Maker]\nTMax=20\n" + Utf16("x", true), "NUL"},
-        {"[Maker]\n" + QByteArray(5000, 'x') + "\n", "\"" + QByteArray(80, 'x') + "…\""},
-        {"[Maker]\n" + QByteArray(79, 'x') + "测测\n", "\"" + QByteArray(79, 'x') + "…\""},
+        {"[Maker]\n" + QByteArray(5000, 'x') + "\n", "“" + QByteArray(80, 'x') + "…”"},
+        {"[Maker]\n" + QByteArray(79, 'x') + "测测\n", "“" + QByteArray(79, 'x') + "…”"},
     };
     for (const Refused& c : refused) {
         SCOPED_TRACE(c.text.left(40).constData());
@@ -346,17 +346,17 @@ TEST(JudgeProfile, OnlyARegularFileIsRead) {
     const QString fifo = dir.filePath("fifo.ini");
     ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const std::pair<QString, const char*> cases[] = {
-        {fifo, "is a FIFO"},
-        {QStringLiteral("/dev/null"), "is a character device"},
-        {dir.path(), "is a folder"},
-        {dir.filePath("none.ini"), "no such file"},
+        {fifo, "是管道文件"},
+        {QStringLiteral("/dev/null"), "是字符设备"},
+        {dir.path(), "是文件夹"},
+        {dir.filePath("none.ini"), "没有这个文件"},
     };
     QElapsedTimer clock;
     clock.start();
     for (const auto& [path, says] : cases) {
         QString why;
         EXPECT_FALSE(ReadJudgeProfile(path, &why));
-        EXPECT_TRUE(why.contains(QLatin1String(says))) << why.toStdString();
+        EXPECT_TRUE(why.contains(QString::fromUtf8(says))) << why.toStdString();
     }
     EXPECT_LT(clock.elapsed(), 2000);
 }
