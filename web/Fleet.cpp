@@ -15,8 +15,16 @@
 namespace {
 
 QString TapText(int step) {
-    const QString text = ItemText(TestStepItems(), step);
+    const QString text = ItemText(StepTexts(), step);
     return text.isEmpty() ? QStringLiteral("(%1)").arg(step) : text;
+}
+
+// The tap steps a campaign's archived tests stand on, each the test put there last.
+std::map<int, QString> Standing(const ArchivedCampaign& stored) {
+    std::map<int, QString> standing;
+    for (const CampaignTest& t : stored.tests)
+        standing[t.step] = t.test;
+    return standing;
 }
 
 QString CacheKey(const ArchivedTest& t) {
@@ -30,6 +38,11 @@ QString CacheKey(const ArchivedTest& t) {
 }
 
 } // namespace
+
+const QStringList& StepTexts() {
+    static const QStringList texts = TestStepItems(); // made once: each is a formatted text
+    return texts;
+}
 
 QDate TestDay(const QString& time) {
     static const QRegularExpression pattern(
@@ -72,6 +85,41 @@ struct Fleet::Reader {
         return judged;
     }
 
+    // Judges those of `rows` not judged yet, the marker finder's work (most
+    // of a test's) spread over the cores, a batch at a time so that few
+    // tests' samples are held at once. What fails here is met again, and
+    // told, when the test is judged on its own.
+    void JudgeAhead(const QList<const ArchivedTest*>& rows) {
+        constexpr qsizetype kBatch = 32;
+        QList<const ArchivedTest*> todo;
+        QSet<QString> keys;
+        for (const ArchivedTest* t : rows) {
+            const QString key = CacheKey(*t);
+            if (!cache.contains(key) && !keys.contains(key)) {
+                keys.insert(key);
+                todo << t;
+            }
+        }
+        for (qsizetype first = 0; first < todo.size(); first += kBatch) {
+            QList<TestToPrepare> batch;
+            QList<const ArchivedTest*> of;
+            for (qsizetype i = first; i < std::min(first + kBatch, todo.size()); ++i) {
+                const ArchivedTest& t = *todo[i];
+                const auto bytes = archive.Bytes(t.id);
+                if (Failed())
+                    return;
+                auto record = std::make_shared<TestRecord>();
+                if (!bytes || !DecodeTestFile(*bytes, *record))
+                    continue;
+                batch << TestToPrepare{record, t.id, t.file, t.markers, t.kept};
+                of << &t;
+            }
+            const QList<TestToJudge> prepared = PrepareTests(batch);
+            for (qsizetype i = 0; i < prepared.size(); ++i)
+                cache.insert(CacheKey(*of[i]), JudgeTest(prepared[i], profile));
+        }
+    }
+
     std::optional<QList<JudgedTest>> Baselines(const Group& group) {
         QList<JudgedTest> baselines;
         for (int i : group.tests)
@@ -103,11 +151,8 @@ struct Fleet::Reader {
     // last on each tap) and its own profile.
     std::optional<FleetCampaign> Kept(const ListedCampaign& listed, const ArchivedCampaign& stored,
                                       const QList<JudgedTest>& baselines) {
-        std::map<int, QString> standing;
-        for (const CampaignTest& t : stored.tests)
-            standing[t.step] = t.test;
         QList<JudgedTest> judged;
-        for (const auto& [step, id] : standing) {
+        for (const auto& [step, id] : Standing(stored)) {
             const auto at = snapshot.byId.constFind(id);
             if (at == snapshot.byId.constEnd())
                 continue; // left out of a sync: not held here
@@ -131,9 +176,6 @@ struct Fleet::Reader {
     // judged with `lastOnly`. `count` gets how many there are.
     std::optional<QList<FleetCampaign>> Campaigns(const Group& group, bool lastOnly,
                                                   int* count = nullptr) {
-        const auto baselines = Baselines(group);
-        if (!baselines)
-            return std::nullopt;
         const QList<ListedCampaign> listed = snapshot.campaigns.value(group.summary.key);
         QList<ArchivedCampaign> stored;
         QSet<QString> kept;
@@ -145,6 +187,21 @@ struct Fleet::Reader {
                 kept.insert(t.test);
             stored << std::move(*one);
         }
+        if (!lastOnly) {
+            // Every campaign is shown: all of them judged in one go.
+            QList<const ArchivedTest*> ahead;
+            for (int i : group.tests)
+                if (snapshot.tests[i].baseline || !kept.contains(snapshot.tests[i].id))
+                    ahead << &snapshot.tests[i];
+            for (const ArchivedCampaign& c : stored)
+                for (const auto& [step, id] : Standing(c))
+                    if (const auto at = snapshot.byId.constFind(id); at != snapshot.byId.constEnd())
+                        ahead << &snapshot.tests[*at];
+            JudgeAhead(ahead);
+        }
+        const auto baselines = Baselines(group);
+        if (!baselines)
+            return std::nullopt;
         std::map<QDate, QList<int>> days;
         for (int i : group.tests)
             if (!kept.contains(snapshot.tests[i].id))

@@ -145,6 +145,9 @@ private:
     std::unique_ptr<QObject> context_;
 };
 
+// The tap steps' texts, by step ("0 <- 1", "0 -> 1", ...), made once.
+const QStringList& StepTexts();
+
 // A test's day, from its own time text ("yyyy-MM-dd hh:mm:ss" or the
 // tester's "yy-MM-dd ..."); invalid when it holds none.
 QDate TestDay(const QString& time);

@@ -107,7 +107,7 @@ QJsonObject DeviceJson(const DeviceDetail& d) {
     for (const FleetCampaign& c : d.campaigns) {
         QJsonArray taps;
         for (const JudgedTest& t : c.tests)
-            taps.append(QJsonObject{{"tap", ItemText(TestStepItems(), t.step)},
+            taps.append(QJsonObject{{"tap", ItemText(StepTexts(), t.step)},
                                     {"step", t.step},
                                     {"up", t.up},
                                     {"test", t.id},

@@ -95,6 +95,17 @@ void BM_DevicePage(benchmark::State& state) {
 }
 BENCHMARK(BM_DevicePage)->Unit(benchmark::kMillisecond);
 
+// A tap changer never opened before: its older campaigns not judged yet.
+void BM_DevicePageFirstVisit(benchmark::State& state) {
+    Fleet& fleet = WarmFleet();
+    static int next = 1; // the first is BM_DevicePage's
+    for (auto _ : state) {
+        const QString key = fleet.Devices()[next++ % fleet.Devices().size()].key;
+        benchmark::DoNotOptimize(DevicePage(Lang::Zh, *fleet.Device(key), "anna"));
+    }
+}
+BENCHMARK(BM_DevicePageFirstVisit)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 // 50 clients at once against the real server, over HTTP Basic.
 void BM_FiftyClients(benchmark::State& state) {
     Fleet100k();
