@@ -298,8 +298,9 @@ TEST_F(WebServerTest, TheArchiveIsTheSameAfterBrowsing) {
     EXPECT_FALSE(QFile::exists(archivePath_ + "-journal"));
 }
 
-// A real browser: the login page from the server itself, and the pages a
-// logged-in user gets, as it renders them (screenshots in OLTC_SHOTS).
+// A real browser: the login page from the server itself, then a login
+// through its form and the pages as that user, as the browser got them from
+// the server (screenshots in OLTC_SHOTS).
 TEST_F(WebServerTest, ABrowserShowsCraftedTextsAsTextAndRunsNothing) {
     const auto chromium = [](const QString& url, const QString& shot, QByteArray* dom) {
         QStringList args = {"--headless",
@@ -320,34 +321,31 @@ TEST_F(WebServerTest, ABrowserShowsCraftedTextsAsTextAndRunsNothing) {
     EXPECT_TRUE(login.contains("name=\"password\"")) << "the form, after the redirect";
     EXPECT_FALSE(login.contains("alert"));
 
-    ASSERT_TRUE(Web().Login("anna", kPassword));
-    QTemporaryDir saved;
-    QFile css(saved.filePath("style.css"));
-    ASSERT_TRUE(css.open(QIODevice::WriteOnly));
-    css.write(Web().Get("/static/style.css").body);
-    css.close();
     const QList<std::pair<QString, QString>> pages = {
         {"/", "web-fleet"},
         {"/devices/" + DeviceKey(), "web-device"},
         {"/tests/" + fixture_->ids[12] + "?baseline=1", "web-test"}};
+    QTemporaryDir got;
+    QStringList args = {OLTC_BROWSE, "chromium", Web().Url(), "anna", QString::fromUtf8(kPassword),
+                        got.path()};
+    for (const auto& [path, name] : pages)
+        args << path << name;
+    QByteArray said;
+    ASSERT_EQ(RunFor("/usr/bin/python3", args, 240000, &said), 0) << said.toStdString();
     for (const auto& [path, name] : pages) {
-        QByteArray html = Web().Get(path).body;
-        ASSERT_FALSE(html.isEmpty());
-        html.replace("href=\"/static/style.css\"", "href=\"style.css\"");
-        QFile page(saved.filePath(name + ".html"));
-        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
-        page.write(html);
-        page.close();
-        const QString url = QUrl::fromLocalFile(page.fileName()).toString();
-        QByteArray dom;
-        ASSERT_EQ(chromium(url, {}, &dom), 0);
         SCOPED_TRACE(name.toStdString());
+        QFile page(got.filePath(name + ".html"));
+        ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+        const QByteArray dom = page.readAll();
+        EXPECT_TRUE(dom.contains("action=\"/logout\"")) << "as the user logged in";
+        EXPECT_FALSE(dom.contains("name=\"password\""));
         EXPECT_FALSE(dom.contains("<img")) << "no element made of a text";
         EXPECT_FALSE(dom.contains("<script"));
         if (name == u"web-fleet") {
             EXPECT_TRUE(dom.contains("&lt;script&gt;alert(1)&lt;/script&gt;"));
         }
-        EXPECT_EQ(chromium(url, shots + "/" + name + ".png", nullptr), 0);
+        QFile::remove(shots + "/" + name + ".png");
+        EXPECT_TRUE(QFile::copy(got.filePath(name + ".png"), shots + "/" + name + ".png"));
     }
 }
 
