@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QThread>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -189,6 +190,33 @@ TEST_F(WebServerTest, WrongPasswordsAreSlowedAndTheRightOneLogsIn) {
     EXPECT_EQ(web.Get("/api/fleet").status, 200);
     EXPECT_EQ(web.Post("/logout", "").status, 303);
     EXPECT_NE(web.Get("/api/fleet").status, 200) << "logged out";
+}
+
+// A password is checked aside: while one takes long, others are answered.
+TEST_F(WebServerTest, APasswordBeingCheckedHoldsUpNoOne) {
+    QTemporaryDir own;
+    const QString users = own.filePath("users");
+    QString why;
+    ASSERT_TRUE(Users::Put(users, "anna", kPassword, &why)) << why.toStdString();
+    ASSERT_TRUE(Users::Put(users, "slow", "slow", &why, kPasswordRounds * 8));
+    WebProcess web({"--archive", archivePath_, "--users", users});
+    ASSERT_FALSE(web.Url().isEmpty());
+    const QStringList basic = {"-u", "anna:" + QString::fromUtf8(kPassword)};
+    ASSERT_EQ(web.Get("/api/fleet", basic).status, 200); // known from now on
+    QProcess slow;
+    slow.start("curl", {"-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "120", "-d",
+                        "user=slow&password=slow", web.Url() + "/login"});
+    ASSERT_TRUE(slow.waitForStarted(5000));
+    QThread::msleep(300);
+    const WebReply page = web.Get("/login");
+    const WebReply api = web.Get("/api/fleet", basic);
+    ASSERT_EQ(slow.state(), QProcess::Running) << "the slow login was still being checked";
+    EXPECT_EQ(page.status, 200);
+    EXPECT_LT(page.seconds, 0.5);
+    EXPECT_EQ(api.status, 200);
+    EXPECT_LT(api.seconds, 0.5);
+    ASSERT_TRUE(slow.waitForFinished(120000));
+    EXPECT_EQ(slow.readAllStandardOutput(), "303") << "and it logs in";
 }
 
 TEST_F(WebServerTest, PagesShowTheArchiveAndCraftedTextsAsText) {
