@@ -10,7 +10,9 @@
 #include <QSet>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -73,15 +75,15 @@ struct Fleet::Reader {
 
     std::optional<JudgedTest> JudgeOne(const ArchivedTest& t) {
         const QString key = CacheKey(t);
-        if (const auto it = cache.constFind(key); it != cache.constEnd())
-            return *it;
+        if (const JudgedTest* kept = cache.Find(key))
+            return *kept;
         const auto bytes = archive.Bytes(t.id);
         auto record = std::make_shared<TestRecord>();
         if (!bytes || !DecodeTestFile(*bytes, *record))
             return std::nullopt;
         JudgedTest judged =
             JudgeTest(PrepareTest(record, t.id, t.file, t.markers, t.kept), profile);
-        cache.insert(key, judged);
+        cache.Insert(key, judged);
         return judged;
     }
 
@@ -95,7 +97,7 @@ struct Fleet::Reader {
         QSet<QString> keys;
         for (const ArchivedTest* t : rows) {
             const QString key = CacheKey(*t);
-            if (!cache.contains(key) && !keys.contains(key)) {
+            if (!cache.Contains(key) && !keys.contains(key)) {
                 keys.insert(key);
                 todo << t;
             }
@@ -116,7 +118,7 @@ struct Fleet::Reader {
             }
             const QList<TestToJudge> prepared = PrepareTests(batch);
             for (qsizetype i = 0; i < prepared.size(); ++i)
-                cache.insert(CacheKey(*of[i]), JudgeTest(prepared[i], profile));
+                cache.Insert(CacheKey(*of[i]), JudgeTest(prepared[i], profile));
         }
     }
 
@@ -250,8 +252,49 @@ struct Fleet::Reader {
     }
 };
 
-Fleet::Fleet(Archive& archive, JudgeProfile profile, int refreshMs)
-    : archive_(&archive), profile_(std::move(profile)), refreshMs_(refreshMs),
+namespace {
+std::atomic<quint64> useClock{0};
+}
+
+const JudgedTest* JudgedCache::Find(const QString& key) {
+    const auto it = entries_.find(key);
+    if (it == entries_.end())
+        return nullptr;
+    it->used = ++useClock;
+    return &it->judged;
+}
+
+void JudgedCache::Insert(const QString& key, JudgedTest judged) {
+    entries_.insert(key, Entry{std::move(judged), ++useClock});
+    Trim();
+}
+
+void JudgedCache::Merge(const JudgedCache& other) {
+    for (auto it = other.entries_.cbegin(); it != other.entries_.cend(); ++it) {
+        const auto mine = entries_.constFind(it.key());
+        if (mine == entries_.constEnd() || mine->used < it->used)
+            entries_.insert(it.key(), *it);
+    }
+    Trim();
+}
+
+void JudgedCache::Trim() {
+    if (entries_.size() <= limit_)
+        return;
+    const qsizetype keep = limit_ - limit_ / 8;
+    std::vector<quint64> used;
+    used.reserve(entries_.size());
+    for (const Entry& e : std::as_const(entries_))
+        used.push_back(e.used);
+    // The newest `keep` stay: those used after the cut.
+    const auto cut = used.end() - keep - 1;
+    std::nth_element(used.begin(), cut, used.end());
+    const quint64 last = *cut;
+    entries_.removeIf([last](const auto& it) { return it.value().used <= last; });
+}
+
+Fleet::Fleet(Archive& archive, JudgeProfile profile, int refreshMs, qsizetype judgedKept)
+    : archive_(&archive), profile_(std::move(profile)), refreshMs_(refreshMs), judged_(judgedKept),
       context_(std::make_unique<QObject>()) {}
 
 Fleet::~Fleet() {
@@ -385,8 +428,7 @@ void Fleet::Adopt() {
     reading_->wait();
     delete reading_;
     reading_ = nullptr;
-    for (auto it = judged_.cbegin(); it != judged_.cend(); ++it)
-        readCache_->insert(it.key(), it.value());
+    readCache_->Merge(judged_); // what was judged here meanwhile
     judged_ = std::move(*readCache_);
     if (*read_) {
         now_ = std::move(**read_);

@@ -161,7 +161,8 @@ WebServer::WebServer(std::unique_ptr<Archive> archive, ArchiveLocation location,
                      QObject* parent)
     : QAbstractHttpServer(parent), archive_(std::move(archive)), location_(std::move(location)),
       access_(access), users_(std::move(users)),
-      fleet_(*archive_, std::move(profile), options.refreshMs), options_(options) {
+      fleet_(*archive_, std::move(profile), options.refreshMs, options.judgedKept),
+      options_(options) {
     fleet_.ReadAgainAside(location_, access_);
 }
 

@@ -20,7 +20,8 @@
 class QHttpServerResponder;
 
 struct WebOptions {
-    int refreshMs = 10000; // how old the fleet's list may be
+    int refreshMs = 10000;              // how old the fleet's list may be
+    qsizetype judgedKept = kJudgedKept; // judged tests kept
     int sessionSeconds = 8 * 3600;
     int maxConnections = 256;            // open at once; more are closed at once
     qint64 maxConnectionBytes = 1 << 20; // what one connection may send

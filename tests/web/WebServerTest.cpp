@@ -413,6 +413,7 @@ TEST_F(WebServerTest, StartingIsRefusedWithTheReason) {
         {{"--archive", archivePath_, "--users", usersPath_, "--cert", usersPath_}, 2, "together"},
         {{"--users", usersPath_}, 2, "--archive"},
         {{"--archive", archivePath_, "--bogus"}, 2, "unknown option"},
+        {{"--archive", archivePath_, "--users", usersPath_, "--judged", "0"}, 2, "--judged"},
     };
     for (const auto& c : cases) {
         QProcess web;
