@@ -313,7 +313,10 @@ bool WebServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
             Answer(asked, Dispatch(asked, name));
             return true;
         }
-        Check(name, decoded->mid(colon + 1), [this, asked, name, seen](bool ok) {
+        // Programs often ask many at once with the same credentials: one
+        // check answers them all.
+        const bool first = !checking_.contains(seen);
+        checking_[seen] << [this, asked, name, seen](bool ok) {
             if (!ok) {
                 Answer(asked, NoLogin(asked), true);
                 return;
@@ -324,7 +327,12 @@ bool WebServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
             failures_.remove(asked.who);
             if (asked.socket) // gone while checked: nothing to serve
                 Answer(asked, Dispatch(asked, name));
-        });
+        };
+        if (first)
+            Check(name, decoded->mid(colon + 1), [this, seen](bool ok) {
+                for (const auto& then : checking_.take(seen))
+                    then(ok);
+            });
     } else {
         Answer(asked, NoLogin(asked));
     }

@@ -103,4 +103,6 @@ private:
     QHash<QString, int> failures_;        // wrong passwords by address
     class QTcpServer* listener_ = nullptr;
     QThreadPool checks_; // the passwords being checked
+    // What waits for the check of the same Basic credentials, by their hash.
+    QHash<QByteArray, QList<std::function<void(bool)>>> checking_;
 };

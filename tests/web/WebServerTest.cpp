@@ -8,6 +8,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -217,6 +218,37 @@ TEST_F(WebServerTest, APasswordBeingCheckedHoldsUpNoOne) {
     EXPECT_LT(api.seconds, 0.5);
     ASSERT_TRUE(slow.waitForFinished(120000));
     EXPECT_EQ(slow.readAllStandardOutput(), "303") << "and it logs in";
+}
+
+// Programs asking at once with the same new credentials: one check for all.
+TEST_F(WebServerTest, ManyAskingAtOnceWithTheSamePasswordWaitForOneCheck) {
+    QTemporaryDir own;
+    const QString users = own.filePath("users");
+    QString why;
+    for (const char* name : {"bot", "timer"})
+        ASSERT_TRUE(Users::Put(users, name, "bot", &why, kPasswordRounds * 4));
+    WebProcess web({"--archive", archivePath_, "--users", users});
+    ASSERT_FALSE(web.Url().isEmpty());
+    ASSERT_TRUE(web.Login("timer", "bot"));
+    ASSERT_EQ(web.Get("/api/fleet").status, 200); // the list read: only checks take time
+    QElapsedTimer t;
+    t.start();
+    ASSERT_EQ(RunFor("curl",
+                     {"-sf", "-o", "/dev/null", "-u", "timer:bot", web.Url() + "/api/fleet"},
+                     70000),
+              0);
+    const qint64 one = t.elapsed(); // a check, by itself
+    QStringList args = {
+        "-s",      "-Z", "--parallel-immediate", "--parallel-max", "16", "--max-time", "120", "-u",
+        "bot:bot", "-w", "%{http_code}\\n"};
+    for (int i = 0; i < 16; ++i)
+        args << "-o"
+             << "/dev/null" << web.Url() + "/api/fleet?" + QString::number(i);
+    t.restart();
+    QByteArray codes;
+    ASSERT_EQ(RunFor("curl", args, 130000, &codes), 0);
+    EXPECT_EQ(codes.count("200\n"), 16) << codes.toStdString();
+    EXPECT_LT(t.elapsed(), 3 * one + 500) << "one check of " << one << " ms";
 }
 
 TEST_F(WebServerTest, PagesShowTheArchiveAndCraftedTextsAsText) {
