@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
@@ -125,10 +126,16 @@ void BM_FiftyClients(benchmark::State& state) {
     }
     QStringList args = {"-s",  "-Z", "--parallel-max", "50", "--max-time",
                         "600", "-u", "anna:bench",     "-w", "%{http_code}\\n"};
-    QProcess warm;
-    warm.start("curl",
-               {"-s", "-o", "/dev/null", "--max-time", "600", "-u", "anna:bench", url + "/"});
-    warm.waitForFinished(600000);
+    // Until the first list is read (503 meanwhile), at most ten minutes.
+    for (t.restart(); t.elapsed() < 600000;) {
+        QProcess warm;
+        warm.start("curl", {"-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "600",
+                            "-u", "anna:bench", url + "/"});
+        warm.waitForFinished(600000);
+        if (warm.readAllStandardOutput() == "200")
+            break;
+        QThread::msleep(1000);
+    }
     for (int i = 0; i < 50; ++i)
         args << "-o"
              << "/dev/null" << url + (i % 2 ? "/" : "/api/fleet");
