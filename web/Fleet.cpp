@@ -10,13 +10,23 @@
 #include <QSet>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <map>
+#include <vector>
 
 namespace {
 
 QString TapText(int step) {
-    const QString text = ItemText(TestStepItems(), step);
+    const QString text = ItemText(StepTexts(), step);
     return text.isEmpty() ? QStringLiteral("(%1)").arg(step) : text;
+}
+
+// The tap steps a campaign's archived tests stand on, each the test put there last.
+std::map<int, QString> Standing(const ArchivedCampaign& stored) {
+    std::map<int, QString> standing;
+    for (const CampaignTest& t : stored.tests)
+        standing[t.step] = t.test;
+    return standing;
 }
 
 QString CacheKey(const ArchivedTest& t) {
@@ -30,6 +40,11 @@ QString CacheKey(const ArchivedTest& t) {
 }
 
 } // namespace
+
+const QStringList& StepTexts() {
+    static const QStringList texts = TestStepItems(); // made once: each is a formatted text
+    return texts;
+}
 
 QDate TestDay(const QString& time) {
     static const QRegularExpression pattern(
@@ -60,16 +75,51 @@ struct Fleet::Reader {
 
     std::optional<JudgedTest> JudgeOne(const ArchivedTest& t) {
         const QString key = CacheKey(t);
-        if (const auto it = cache.constFind(key); it != cache.constEnd())
-            return *it;
+        if (const JudgedTest* kept = cache.Find(key))
+            return *kept;
         const auto bytes = archive.Bytes(t.id);
         auto record = std::make_shared<TestRecord>();
         if (!bytes || !DecodeTestFile(*bytes, *record))
             return std::nullopt;
         JudgedTest judged =
             JudgeTest(PrepareTest(record, t.id, t.file, t.markers, t.kept), profile);
-        cache.insert(key, judged);
+        cache.Insert(key, judged);
         return judged;
+    }
+
+    // Judges those of `rows` not judged yet, the marker finder's work (most
+    // of a test's) spread over the cores, a batch at a time so that few
+    // tests' samples are held at once. What fails here is met again, and
+    // told, when the test is judged on its own.
+    void JudgeAhead(const QList<const ArchivedTest*>& rows) {
+        constexpr qsizetype kBatch = 32;
+        QList<const ArchivedTest*> todo;
+        QSet<QString> keys;
+        for (const ArchivedTest* t : rows) {
+            const QString key = CacheKey(*t);
+            if (!cache.Contains(key) && !keys.contains(key)) {
+                keys.insert(key);
+                todo << t;
+            }
+        }
+        for (qsizetype first = 0; first < todo.size(); first += kBatch) {
+            QList<TestToPrepare> batch;
+            QList<const ArchivedTest*> of;
+            for (qsizetype i = first; i < std::min(first + kBatch, todo.size()); ++i) {
+                const ArchivedTest& t = *todo[i];
+                const auto bytes = archive.Bytes(t.id);
+                if (Failed())
+                    return;
+                auto record = std::make_shared<TestRecord>();
+                if (!bytes || !DecodeTestFile(*bytes, *record))
+                    continue;
+                batch << TestToPrepare{record, t.id, t.file, t.markers, t.kept};
+                of << &t;
+            }
+            const QList<TestToJudge> prepared = PrepareTests(batch);
+            for (qsizetype i = 0; i < prepared.size(); ++i)
+                cache.Insert(CacheKey(*of[i]), JudgeTest(prepared[i], profile));
+        }
     }
 
     std::optional<QList<JudgedTest>> Baselines(const Group& group) {
@@ -103,11 +153,8 @@ struct Fleet::Reader {
     // last on each tap) and its own profile.
     std::optional<FleetCampaign> Kept(const ListedCampaign& listed, const ArchivedCampaign& stored,
                                       const QList<JudgedTest>& baselines) {
-        std::map<int, QString> standing;
-        for (const CampaignTest& t : stored.tests)
-            standing[t.step] = t.test;
         QList<JudgedTest> judged;
-        for (const auto& [step, id] : standing) {
+        for (const auto& [step, id] : Standing(stored)) {
             const auto at = snapshot.byId.constFind(id);
             if (at == snapshot.byId.constEnd())
                 continue; // left out of a sync: not held here
@@ -131,9 +178,6 @@ struct Fleet::Reader {
     // judged with `lastOnly`. `count` gets how many there are.
     std::optional<QList<FleetCampaign>> Campaigns(const Group& group, bool lastOnly,
                                                   int* count = nullptr) {
-        const auto baselines = Baselines(group);
-        if (!baselines)
-            return std::nullopt;
         const QList<ListedCampaign> listed = snapshot.campaigns.value(group.summary.key);
         QList<ArchivedCampaign> stored;
         QSet<QString> kept;
@@ -145,6 +189,21 @@ struct Fleet::Reader {
                 kept.insert(t.test);
             stored << std::move(*one);
         }
+        if (!lastOnly) {
+            // Every campaign is shown: all of them judged in one go.
+            QList<const ArchivedTest*> ahead;
+            for (int i : group.tests)
+                if (snapshot.tests[i].baseline || !kept.contains(snapshot.tests[i].id))
+                    ahead << &snapshot.tests[i];
+            for (const ArchivedCampaign& c : stored)
+                for (const auto& [step, id] : Standing(c))
+                    if (const auto at = snapshot.byId.constFind(id); at != snapshot.byId.constEnd())
+                        ahead << &snapshot.tests[*at];
+            JudgeAhead(ahead);
+        }
+        const auto baselines = Baselines(group);
+        if (!baselines)
+            return std::nullopt;
         std::map<QDate, QList<int>> days;
         for (int i : group.tests)
             if (!kept.contains(snapshot.tests[i].id))
@@ -193,8 +252,49 @@ struct Fleet::Reader {
     }
 };
 
-Fleet::Fleet(Archive& archive, JudgeProfile profile, int refreshMs)
-    : archive_(&archive), profile_(std::move(profile)), refreshMs_(refreshMs),
+namespace {
+std::atomic<quint64> useClock{0};
+}
+
+const JudgedTest* JudgedCache::Find(const QString& key) {
+    const auto it = entries_.find(key);
+    if (it == entries_.end())
+        return nullptr;
+    it->used = ++useClock;
+    return &it->judged;
+}
+
+void JudgedCache::Insert(const QString& key, JudgedTest judged) {
+    entries_.insert(key, Entry{std::move(judged), ++useClock});
+    Trim();
+}
+
+void JudgedCache::Merge(const JudgedCache& other) {
+    for (auto it = other.entries_.cbegin(); it != other.entries_.cend(); ++it) {
+        const auto mine = entries_.constFind(it.key());
+        if (mine == entries_.constEnd() || mine->used < it->used)
+            entries_.insert(it.key(), *it);
+    }
+    Trim();
+}
+
+void JudgedCache::Trim() {
+    if (entries_.size() <= limit_)
+        return;
+    const qsizetype keep = limit_ - limit_ / 8;
+    std::vector<quint64> used;
+    used.reserve(entries_.size());
+    for (const Entry& e : std::as_const(entries_))
+        used.push_back(e.used);
+    // The newest `keep` stay: those used after the cut.
+    const auto cut = used.end() - keep - 1;
+    std::nth_element(used.begin(), cut, used.end());
+    const quint64 last = *cut;
+    entries_.removeIf([last](const auto& it) { return it.value().used <= last; });
+}
+
+Fleet::Fleet(Archive& archive, JudgeProfile profile, int refreshMs, qsizetype judgedKept)
+    : archive_(&archive), profile_(std::move(profile)), refreshMs_(refreshMs), judged_(judgedKept),
       context_(std::make_unique<QObject>()) {}
 
 Fleet::~Fleet() {
@@ -328,8 +428,7 @@ void Fleet::Adopt() {
     reading_->wait();
     delete reading_;
     reading_ = nullptr;
-    for (auto it = judged_.cbegin(); it != judged_.cend(); ++it)
-        readCache_->insert(it.key(), it.value());
+    readCache_->Merge(judged_); // what was judged here meanwhile
     judged_ = std::move(*readCache_);
     if (*read_) {
         now_ = std::move(**read_);

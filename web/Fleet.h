@@ -11,6 +11,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -63,10 +64,41 @@ struct DeviceDetail {
     QList<TapTrend> trends;         // by step
 };
 
+// How many judged tests are kept by default: every tap changer's newest
+// campaign of a large fleet and much browsing, at about 0.6 KB each.
+inline constexpr qsizetype kJudgedKept = 100000;
+
+// Judged tests by their id and kept markers (a test never changes), at
+// most `limit` of them: past it the least recently used are dropped, an
+// eighth at a time so that the sorting is seldom.
+class JudgedCache {
+public:
+    explicit JudgedCache(qsizetype limit = kJudgedKept) : limit_(std::max<qsizetype>(limit, 1)) {}
+    // The test as judged, now the most recently used; null when not kept.
+    const JudgedTest* Find(const QString& key);
+    bool Contains(const QString& key) const { return entries_.contains(key); }
+    void Insert(const QString& key, JudgedTest judged);
+    // Takes what `other` holds and this does not, or used more recently.
+    void Merge(const JudgedCache& other);
+    qsizetype Size() const { return entries_.size(); }
+    qsizetype Limit() const { return limit_; }
+
+private:
+    struct Entry {
+        JudgedTest judged;
+        quint64 used = 0; // of one clock for every cache, so that copies compare
+    };
+    void Trim();
+    QHash<QString, Entry> entries_;
+    qsizetype limit_;
+};
+
 class Fleet {
 public:
-    // `refreshMs`: how old the list of tests may be before it is read again.
-    Fleet(Archive& archive, JudgeProfile profile, int refreshMs = 10000);
+    // `refreshMs`: how old the list of tests may be before it is read again;
+    // `judgedKept`: how many judged tests are kept.
+    Fleet(Archive& archive, JudgeProfile profile, int refreshMs = 10000,
+          qsizetype judgedKept = kJudgedKept);
     ~Fleet();
     Fleet(const Fleet&) = delete;
     Fleet& operator=(const Fleet&) = delete;
@@ -102,6 +134,7 @@ public:
     QDateTime ReadAt() const { return now_.readAt; }
     const JudgeProfile& Profile() const { return profile_; }
     int TestCount() const { return int(now_.tests.size()); }
+    const JudgedCache& Judged() const { return judged_; }
 
     static QString KeyOf(const QString& device, const QString& place);
 
@@ -110,7 +143,7 @@ private:
         FleetDevice summary;
         QList<int> tests; // indices into tests, by time
     };
-    using Cache = QHash<QString, JudgedTest>; // by id and markers: a test never changes
+    using Cache = JudgedCache;
     struct Snapshot {
         QList<ArchivedTest> tests;
         QHash<QString, int> byId;
@@ -144,6 +177,9 @@ private:
     std::shared_ptr<QString> readError_;
     std::unique_ptr<QObject> context_;
 };
+
+// The tap steps' texts, by step ("0 <- 1", "0 -> 1", ...), made once.
+const QStringList& StepTexts();
 
 // A test's day, from its own time text ("yyyy-MM-dd hh:mm:ss" or the
 // tester's "yy-MM-dd ..."); invalid when it holds none.

@@ -199,7 +199,7 @@ QString TapTable(Lang lang, const FleetCampaign& c) {
     out += QStringLiteral("<th></th></tr></thead><tbody>");
     for (const JudgedTest& t : c.tests) {
         out += QStringLiteral("<tr class=\"r-%1\"><td>%2</td><td>%3</td>")
-                   .arg(VerdictName(t.verdict), Html(ItemText(TestStepItems(), t.step)),
+                   .arg(VerdictName(t.verdict), Html(ItemText(StepTexts(), t.step)),
                         VerdictCell(lang, t.verdict));
         for (int which = 0; which < 3; ++which)
             for (const PhaseValues& v : t.phases)
@@ -433,7 +433,7 @@ QByteArray TestPage(Lang lang, const TestView& v, const QString& user, bool over
     row(Tr(lang, "测试地点", "Place"), v.record.strTestAdd.Text());
     row(Tr(lang, "测试人员", "Tested by"), v.record.strTestUser.Text());
     row(Tr(lang, "测试时间", "Time"), v.record.strTestTime.Text());
-    row(Tr(lang, "测试档位", "Tap"), ItemText(TestStepItems(), v.record.params.iTestStep));
+    row(Tr(lang, "测试档位", "Tap"), ItemText(StepTexts(), v.record.params.iTestStep));
     row(Tr(lang, "开关类型", "Switch type"),
         ItemText(SwitchTypeItems(), v.record.params.iSwitchType));
     if (m) {

@@ -43,6 +43,7 @@ std::optional<QSslConfiguration> TlsOf(const QString& certPath, const QString& k
 QByteArray WebUsage() {
     return "usage: oltc-web --archive PATH|URL [--listen ADDR:PORT] [--users FILE]\n"
            "                [--cert FILE --key FILE] [--profile FILE] [--refresh SECONDS]\n"
+           "                [--judged TESTS]\n"
            "       oltc-web --add-user NAME --users FILE   (the password on standard input)\n"
            "  Serves the tap changers of an archive, read-only, as web pages and a JSON API,\n"
            "  every one behind a login.\n"
@@ -52,6 +53,8 @@ QByteArray WebUsage() {
            "  --cert, --key  a PEM certificate and key: HTTPS\n"
            "  --profile   the judging profile (tolerances, the maker's ranges)\n"
            "  --refresh   how old the fleet's list may get before it is read again (default 10)\n"
+           "  --judged    how many judged tests are kept, the least recently used dropped\n"
+           "              (default 100000, about 0.6 KB each)\n"
            "  --add-user  adds or replaces a user; the password is read from standard input\n";
 }
 
@@ -59,6 +62,7 @@ int RunWeb(const QStringList& args) {
     QString archivePath, listen = QStringLiteral("127.0.0.1:8080"), usersPath, cert, key,
                          profilePath, addUser;
     int refresh = 10;
+    qsizetype judged = kJudgedKept;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         const auto value = [&](QString& target) {
@@ -93,6 +97,11 @@ int RunWeb(const QStringList& args) {
             ok = value(text);
             refresh = text.toInt(&ok);
             ok = ok && refresh >= 0 && refresh <= 86400;
+        } else if (a == u"--judged") {
+            QString text;
+            ok = value(text);
+            judged = text.toLongLong(&ok);
+            ok = ok && judged >= 1 && judged <= 100000000;
         } else {
             Say(QStringLiteral("oltc-web: unknown option %1\n").arg(a));
             std::fputs(WebUsage().constData(), stderr);
@@ -180,6 +189,7 @@ int RunWeb(const QStringList& args) {
     }
     WebOptions options;
     options.refreshMs = refresh * 1000;
+    options.judgedKept = judged;
     WebServer server(std::move(archive), *location, access, *users, profile, options);
     const quint16 bound = server.Listen(address, quint16(port), tls, &why);
     if (!bound) {

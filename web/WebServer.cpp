@@ -107,7 +107,7 @@ QJsonObject DeviceJson(const DeviceDetail& d) {
     for (const FleetCampaign& c : d.campaigns) {
         QJsonArray taps;
         for (const JudgedTest& t : c.tests)
-            taps.append(QJsonObject{{"tap", ItemText(TestStepItems(), t.step)},
+            taps.append(QJsonObject{{"tap", ItemText(StepTexts(), t.step)},
                                     {"step", t.step},
                                     {"up", t.up},
                                     {"test", t.id},
@@ -161,7 +161,8 @@ WebServer::WebServer(std::unique_ptr<Archive> archive, ArchiveLocation location,
                      QObject* parent)
     : QAbstractHttpServer(parent), archive_(std::move(archive)), location_(std::move(location)),
       access_(access), users_(std::move(users)),
-      fleet_(*archive_, std::move(profile), options.refreshMs), options_(options) {
+      fleet_(*archive_, std::move(profile), options.refreshMs, options.judgedKept),
+      options_(options) {
     fleet_.ReadAgainAside(location_, access_);
 }
 
@@ -179,7 +180,10 @@ bool WebServer::Reachable() {
     return true;
 }
 
-WebServer::~WebServer() = default;
+WebServer::~WebServer() {
+    checks_.clear();
+    checks_.waitForDone(); // each a fraction of a second
+}
 
 quint16 WebServer::Listen(const QHostAddress& address, quint16 port,
                           const std::optional<QSslConfiguration>& tls, QString* why) {
@@ -205,9 +209,9 @@ void WebServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* so
     Send(responder, Reply{404, "text/plain; charset=utf-8", "not found\n", {}});
 }
 
-std::optional<QString> WebServer::UserOf(const QHttpServerRequest& request, bool* basicTried) {
+std::optional<QString> WebServer::SessionUser(const QByteArray& cookies) {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    for (QByteArray part : Header(request, "Cookie").split(';')) {
+    for (QByteArray part : cookies.split(';')) {
         part = part.trimmed();
         if (!part.startsWith(QByteArray(kCookie) + '='))
             continue;
@@ -219,25 +223,18 @@ std::optional<QString> WebServer::UserOf(const QHttpServerRequest& request, bool
             sessions_.erase(it);
         }
     }
-    const QByteArray auth = Header(request, "Authorization");
-    if (!auth.startsWith("Basic "))
-        return std::nullopt;
-    *basicTried = true;
-    const auto result = QByteArray::fromBase64Encoding(auth.mid(6).trimmed());
-    const QByteArray* decoded = result ? &*result : nullptr;
-    const qsizetype colon = decoded ? decoded->indexOf(':') : -1;
-    if (colon < 0)
-        return std::nullopt;
-    const QString name = QString::fromUtf8(decoded->left(colon));
-    const QByteArray seen = QCryptographicHash::hash(*decoded, QCryptographicHash::Sha256);
-    if (const auto it = basicSeen_.find(seen); it != basicSeen_.end() && *it > now)
-        return name;
-    if (!users_.Check(name, decoded->mid(colon + 1)))
-        return std::nullopt;
-    if (basicSeen_.size() > kMaxSessions)
-        basicSeen_.clear();
-    basicSeen_.insert(seen, now + kBasicCacheMs);
-    return name;
+    return std::nullopt;
+}
+
+void WebServer::Check(const QString& name, const QByteArray& password,
+                      std::function<void(bool)> then) {
+    // PBKDF2 takes a good part of a second on purpose: never on the thread
+    // that serves everyone else. The users are shared, not copied.
+    checks_.start([this, users = users_, name, password, then = std::move(then)]() mutable {
+        const bool ok = users.Check(name, password);
+        QMetaObject::invokeMethod(
+            this, [then = std::move(then), ok] { then(ok); }, Qt::QueuedConnection);
+    });
 }
 
 int WebServer::FailureDelay(const QString& who) {
@@ -248,98 +245,149 @@ int WebServer::FailureDelay(const QString& who) {
         std::min<qint64>(qint64(options_.failureDelayMs) << std::min(n - 1, 15), kMaxDelayMs));
 }
 
-bool WebServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
-    QPointer<QTcpSocket> alive(socket);
-    auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
-    const Lang lang = LangOf(Header(request, "Accept-Language"));
-    const QString path = request.url().path();
-    const QString who = request.remoteAddress().toString();
-    Reply reply;
-    bool failed = false;
-    if (path == u"/static/style.css" && request.method() == QHttpServerRequest::Method::Get) {
-        reply = Reply{200, "text/css; charset=utf-8", StyleSheet(), {}};
-    } else if (path == u"/login") {
-        reply = Login(request, lang, &failed);
-    } else {
-        bool basicTried = false;
-        const auto user = UserOf(request, &basicTried);
-        failed = basicTried && !user; // a wrong password waits wherever it is tried
-        if (user) {
-            failures_.remove(who);
-            reply = Dispatch(request, *user, lang);
-        } else if (path.startsWith(QStringLiteral("/api/"))) {
-            reply = Reply{401,
-                          "application/json",
-                          "{\"error\": \"login required\"}\n",
-                          {{"WWW-Authenticate", "Basic realm=\"oltc-web\", charset=\"UTF-8\""}}};
-        } else if (request.method() == QHttpServerRequest::Method::Get && path.size() < 2000) {
-            // Pages and files alike: the login form first, nothing of the archive.
-            QUrlQuery q;
-            q.addQueryItem("next",
-                           request.url().toString(QUrl::RemoveScheme | QUrl::RemoveAuthority |
-                                                  QUrl::FullyEncoded));
-            reply = Reply{303,
-                          "text/plain; charset=utf-8",
-                          "login required\n",
-                          {{"Location", "/login?" + q.toString(QUrl::FullyEncoded).toUtf8()}}};
-        } else {
-            reply = Reply{401, "text/plain; charset=utf-8", "login required\n", {}};
-        }
-    }
+void WebServer::Answer(const Asked& asked, const Reply& reply, bool failed) {
     if (!failed) {
-        Send(*responder, reply);
-        return true;
+        if (asked.socket)
+            Send(*asked.responder, reply);
+        return;
     }
     // A wrong password waits, longer after each: guessing stays slow while
     // the server goes on serving everyone else.
-    QTimer::singleShot(FailureDelay(who), this, [this, alive, responder, reply] {
-        if (alive)
-            Send(*responder, reply);
+    QTimer::singleShot(FailureDelay(asked.who), this, [this, asked, reply] {
+        if (asked.socket)
+            Send(*asked.responder, reply);
     });
+}
+
+WebServer::Reply WebServer::NoLogin(const Asked& asked) const {
+    const QString path = asked.url.path();
+    if (path.startsWith(QStringLiteral("/api/")))
+        return Reply{401,
+                     "application/json",
+                     "{\"error\": \"login required\"}\n",
+                     {{"WWW-Authenticate", "Basic realm=\"oltc-web\", charset=\"UTF-8\""}}};
+    if (asked.method == QHttpServerRequest::Method::Get && path.size() < 2000) {
+        // Pages and files alike: the login form first, nothing of the archive.
+        QUrlQuery q;
+        q.addQueryItem("next", asked.url.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority |
+                                                  QUrl::FullyEncoded));
+        return Reply{303,
+                     "text/plain; charset=utf-8",
+                     "login required\n",
+                     {{"Location", "/login?" + q.toString(QUrl::FullyEncoded).toUtf8()}}};
+    }
+    return Reply{401, "text/plain; charset=utf-8", "login required\n", {}};
+}
+
+bool WebServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
+    Asked asked;
+    asked.responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
+    asked.socket = socket;
+    asked.url = request.url();
+    asked.method = request.method();
+    asked.cookies = Header(request, "Cookie");
+    asked.who = request.remoteAddress().toString();
+    asked.lang = LangOf(Header(request, "Accept-Language"));
+    const QString path = asked.url.path();
+    if (path == u"/static/style.css" && asked.method == QHttpServerRequest::Method::Get) {
+        Answer(asked, Reply{200, "text/css; charset=utf-8", StyleSheet(), {}});
+    } else if (path == u"/login") {
+        Login(asked, request.body());
+    } else if (const auto user = SessionUser(asked.cookies)) {
+        failures_.remove(asked.who);
+        Answer(asked, Dispatch(asked, *user));
+    } else if (const QByteArray auth = Header(request, "Authorization");
+               auth.startsWith("Basic ")) {
+        const auto result = QByteArray::fromBase64Encoding(auth.mid(6).trimmed());
+        const QByteArray* decoded = result ? &*result : nullptr;
+        const qsizetype colon = decoded ? decoded->indexOf(':') : -1;
+        if (colon < 0) {
+            Answer(asked, NoLogin(asked), true); // a wrong password waits wherever it is tried
+            return true;
+        }
+        const QString name = QString::fromUtf8(decoded->left(colon));
+        const QByteArray seen = QCryptographicHash::hash(*decoded, QCryptographicHash::Sha256);
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (const auto it = basicSeen_.find(seen); it != basicSeen_.end() && *it > now) {
+            failures_.remove(asked.who);
+            Answer(asked, Dispatch(asked, name));
+            return true;
+        }
+        // Programs often ask many at once with the same credentials: one
+        // check answers them all.
+        const bool first = !checking_.contains(seen);
+        checking_[seen] << [this, asked, name, seen](bool ok) {
+            if (!ok) {
+                Answer(asked, NoLogin(asked), true);
+                return;
+            }
+            if (basicSeen_.size() > kMaxSessions)
+                basicSeen_.clear();
+            basicSeen_.insert(seen, QDateTime::currentMSecsSinceEpoch() + kBasicCacheMs);
+            failures_.remove(asked.who);
+            if (asked.socket) // gone while checked: nothing to serve
+                Answer(asked, Dispatch(asked, name));
+        };
+        if (first)
+            Check(name, decoded->mid(colon + 1), [this, seen](bool ok) {
+                for (const auto& then : checking_.take(seen))
+                    then(ok);
+            });
+    } else {
+        Answer(asked, NoLogin(asked));
+    }
     return true;
 }
 
-WebServer::Reply WebServer::Login(const QHttpServerRequest& request, Lang lang, bool* failed) {
-    if (request.method() == QHttpServerRequest::Method::Get) {
-        const QString next = request.query().queryItemValue("next", QUrl::FullyDecoded);
-        return Reply{200,
-                     "text/html; charset=utf-8",
-                     LoginPage(lang, SafeNext(next) ? next : "/", false),
-                     {}};
+void WebServer::Login(const Asked& asked, const QByteArray& body) {
+    const Lang lang = asked.lang;
+    if (asked.method == QHttpServerRequest::Method::Get) {
+        const QString next = QUrlQuery(asked.url).queryItemValue("next", QUrl::FullyDecoded);
+        Answer(asked, Reply{200,
+                            "text/html; charset=utf-8",
+                            LoginPage(lang, SafeNext(next) ? next : "/", false),
+                            {}});
+        return;
     }
-    if (request.method() != QHttpServerRequest::Method::Post)
-        return Reply{405, "text/plain; charset=utf-8", "method not allowed\n", {}};
-    QUrlQuery form(QString::fromUtf8(request.body()).replace(u'+', u' '));
+    if (asked.method != QHttpServerRequest::Method::Post) {
+        Answer(asked, Reply{405, "text/plain; charset=utf-8", "method not allowed\n", {}});
+        return;
+    }
+    QUrlQuery form(QString::fromUtf8(body).replace(u'+', u' '));
     const QString name = form.queryItemValue("user", QUrl::FullyDecoded);
     const QString password = form.queryItemValue("password", QUrl::FullyDecoded);
     QString next = form.queryItemValue("next", QUrl::FullyDecoded);
     if (!SafeNext(next))
         next = "/";
-    if (!users_.Check(name, password.toUtf8())) {
-        *failed = true;
-        return Reply{401, "text/html; charset=utf-8", LoginPage(lang, next, true), {}};
-    }
-    failures_.remove(request.remoteAddress().toString());
-    QByteArray token(32, Qt::Uninitialized);
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(token.data()), 8);
-    token = token.toHex();
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (sessions_.size() >= kMaxSessions)
-        for (auto it = sessions_.begin(); it != sessions_.end();)
-            it = it->expires <= now ? sessions_.erase(it) : std::next(it);
-    if (sessions_.size() >= kMaxSessions)
-        sessions_.clear();
-    sessions_.insert(token, Session{name, now + options_.sessionSeconds * 1000LL});
-    QByteArray cookie = QByteArray(kCookie) + '=' + token +
-                        "; Path=/; HttpOnly; SameSite=Strict; Max-Age=" +
-                        QByteArray::number(options_.sessionSeconds);
-    if (secure_)
-        cookie += "; Secure";
-    return Reply{
-        303,
-        "text/plain; charset=utf-8",
-        "logged in\n",
-        {{"Location", QUrl(next).toString(QUrl::FullyEncoded).toUtf8()}, {"Set-Cookie", cookie}}};
+    Check(name, password.toUtf8(), [this, asked, name, next](bool ok) {
+        if (!ok) {
+            Answer(asked,
+                   Reply{401, "text/html; charset=utf-8", LoginPage(asked.lang, next, true), {}},
+                   true);
+            return;
+        }
+        failures_.remove(asked.who);
+        QByteArray token(32, Qt::Uninitialized);
+        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(token.data()), 8);
+        token = token.toHex();
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (sessions_.size() >= kMaxSessions)
+            for (auto it = sessions_.begin(); it != sessions_.end();)
+                it = it->expires <= now ? sessions_.erase(it) : std::next(it);
+        if (sessions_.size() >= kMaxSessions)
+            sessions_.clear();
+        sessions_.insert(token, Session{name, now + options_.sessionSeconds * 1000LL});
+        QByteArray cookie = QByteArray(kCookie) + '=' + token +
+                            "; Path=/; HttpOnly; SameSite=Strict; Max-Age=" +
+                            QByteArray::number(options_.sessionSeconds);
+        if (secure_)
+            cookie += "; Secure";
+        Answer(asked, Reply{303,
+                            "text/plain; charset=utf-8",
+                            "logged in\n",
+                            {{"Location", QUrl(next).toString(QUrl::FullyEncoded).toUtf8()},
+                             {"Set-Cookie", cookie}}});
+    });
 }
 
 WebServer::Reply WebServer::Unreachable(Lang lang, const QString& user, bool json) {
@@ -386,13 +434,14 @@ WebServer::Reply WebServer::Unreachable(Lang lang, const QString& user, bool jso
         {{"Retry-After", "5"}}};
 }
 
-WebServer::Reply WebServer::Dispatch(const QHttpServerRequest& request, const QString& user,
-                                     Lang lang) {
+WebServer::Reply WebServer::Dispatch(const Asked& asked, const QString& user) {
+    const Lang lang = asked.lang;
     static const QRegularExpression devicePath(QStringLiteral("^/(api/)?devices/([0-9a-f]{16})$"));
     static const QRegularExpression testPath(
         QStringLiteral("^/(api/)?tests/([0-9a-f]{6,64})(/"
                        "(test\\.cty|report\\.pdf|comtrade\\.(cfg|dat|hdr)|test\\.json))?$"));
-    const QString path = request.url().path();
+    const QString path = asked.url.path();
+    const QUrlQuery query(asked.url);
     const bool api = path.startsWith(QStringLiteral("/api/"));
     const auto notFound = [&] {
         return api ? Reply{404, "application/json", "{\"error\": \"not found\"}\n", {}}
@@ -408,8 +457,8 @@ WebServer::Reply WebServer::Dispatch(const QHttpServerRequest& request, const QS
                                user),
                            {}};
     };
-    if (path == u"/logout" && request.method() == QHttpServerRequest::Method::Post) {
-        for (QByteArray part : Header(request, "Cookie").split(';'))
+    if (path == u"/logout" && asked.method == QHttpServerRequest::Method::Post) {
+        for (QByteArray part : asked.cookies.split(';'))
             if ((part = part.trimmed()).startsWith(QByteArray(kCookie) + '='))
                 sessions_.remove(part.mid(int(sizeof kCookie)));
         return Reply{303,
@@ -419,7 +468,7 @@ WebServer::Reply WebServer::Dispatch(const QHttpServerRequest& request, const QS
                       {"Set-Cookie",
                        QByteArray(kCookie) + "=; Path=/; HttpOnly; SameSite=Strict; Max-Age=0"}}};
     }
-    if (request.method() != QHttpServerRequest::Method::Get)
+    if (asked.method != QHttpServerRequest::Method::Get)
         return Reply{405, "text/plain; charset=utf-8", "method not allowed\n", {}};
     if (!Reachable())
         return Unreachable(lang, user, api);
@@ -434,7 +483,7 @@ WebServer::Reply WebServer::Dispatch(const QHttpServerRequest& request, const QS
         }
         return Reply{200,
                      "text/html; charset=utf-8",
-                     FleetPage(lang, fleet_.Devices(), request.query(), user, fleet_.TestCount(),
+                     FleetPage(lang, fleet_.Devices(), query, user, fleet_.TestCount(),
                                fleet_.ReadAt(), fleet_.Stale()),
                      {}};
     }
@@ -459,7 +508,7 @@ WebServer::Reply WebServer::Dispatch(const QHttpServerRequest& request, const QS
             id = ids.front();
         }
         const QString part = api ? QStringLiteral("test.json") : m.captured(4);
-        return TestPart(id, part, lang, user, request.query().hasQueryItem("baseline"));
+        return TestPart(id, part, lang, user, query.hasQueryItem("baseline"));
     }
     return notFound();
 }

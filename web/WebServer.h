@@ -7,14 +7,21 @@
 #include <QAbstractHttpServer>
 #include <QHash>
 #include <QHostAddress>
+#include <QHttpServerRequest>
+#include <QPointer>
 #include <QSslConfiguration>
+#include <QTcpSocket>
+#include <QThreadPool>
+#include <QUrl>
+#include <functional>
 #include <memory>
 #include <optional>
 
 class QHttpServerResponder;
 
 struct WebOptions {
-    int refreshMs = 10000; // how old the fleet's list may be
+    int refreshMs = 10000;              // how old the fleet's list may be
+    qsizetype judgedKept = kJudgedKept; // judged tests kept
     int sessionSeconds = 8 * 3600;
     int maxConnections = 256;            // open at once; more are closed at once
     qint64 maxConnectionBytes = 1 << 20; // what one connection may send
@@ -53,9 +60,24 @@ private:
         QString user;
         qint64 expires = 0; // ms since the epoch
     };
-    Reply Dispatch(const QHttpServerRequest& request, const QString& user, Lang lang);
-    Reply Login(const QHttpServerRequest& request, Lang lang, bool* failed);
-    std::optional<QString> UserOf(const QHttpServerRequest& request, bool* basicTried);
+    // A request as far as it is needed to answer it later.
+    struct Asked {
+        std::shared_ptr<QHttpServerResponder> responder;
+        QPointer<QTcpSocket> socket; // null once the client has gone
+        QUrl url;
+        QHttpServerRequest::Method method = QHttpServerRequest::Method::Unknown;
+        QByteArray cookies;
+        QString who; // the client's address
+        Lang lang = Lang::Zh;
+    };
+    Reply Dispatch(const Asked& asked, const QString& user);
+    void Login(const Asked& asked, const QByteArray& body);
+    Reply NoLogin(const Asked& asked) const;
+    // Sends the reply, after the growing wait when a password was wrong.
+    void Answer(const Asked& asked, const Reply& reply, bool failed = false);
+    std::optional<QString> SessionUser(const QByteArray& cookies);
+    // Checks a password on a thread of the pool, then calls `then` on ours.
+    void Check(const QString& name, const QByteArray& password, std::function<void(bool)> then);
     Reply TestPart(const QString& id, const QString& part, Lang lang, const QString& user,
                    bool overlay);
     Reply Unreachable(Lang lang, const QString& user, bool json);
@@ -80,4 +102,7 @@ private:
     QHash<QByteArray, qint64> basicSeen_; // a hash of good Basic credentials: until when
     QHash<QString, int> failures_;        // wrong passwords by address
     class QTcpServer* listener_ = nullptr;
+    QThreadPool checks_; // the passwords being checked
+    // What waits for the check of the same Basic credentials, by their hash.
+    QHash<QByteArray, QList<std::function<void(bool)>>> checking_;
 };

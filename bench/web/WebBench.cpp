@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
@@ -95,6 +96,17 @@ void BM_DevicePage(benchmark::State& state) {
 }
 BENCHMARK(BM_DevicePage)->Unit(benchmark::kMillisecond);
 
+// A tap changer never opened before: its older campaigns not judged yet.
+void BM_DevicePageFirstVisit(benchmark::State& state) {
+    Fleet& fleet = WarmFleet();
+    static int next = 1; // the first is BM_DevicePage's
+    for (auto _ : state) {
+        const QString key = fleet.Devices()[next++ % fleet.Devices().size()].key;
+        benchmark::DoNotOptimize(DevicePage(Lang::Zh, *fleet.Device(key), "anna"));
+    }
+}
+BENCHMARK(BM_DevicePageFirstVisit)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 // 50 clients at once against the real server, over HTTP Basic.
 void BM_FiftyClients(benchmark::State& state) {
     Fleet100k();
@@ -114,10 +126,16 @@ void BM_FiftyClients(benchmark::State& state) {
     }
     QStringList args = {"-s",  "-Z", "--parallel-max", "50", "--max-time",
                         "600", "-u", "anna:bench",     "-w", "%{http_code}\\n"};
-    QProcess warm;
-    warm.start("curl",
-               {"-s", "-o", "/dev/null", "--max-time", "600", "-u", "anna:bench", url + "/"});
-    warm.waitForFinished(600000);
+    // Until the first list is read (503 meanwhile), at most ten minutes.
+    for (t.restart(); t.elapsed() < 600000;) {
+        QProcess warm;
+        warm.start("curl", {"-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "600",
+                            "-u", "anna:bench", url + "/"});
+        warm.waitForFinished(600000);
+        if (warm.readAllStandardOutput() == "200")
+            break;
+        QThread::msleep(1000);
+    }
     for (int i = 0; i < 50; ++i)
         args << "-o"
              << "/dev/null" << url + (i % 2 ? "/" : "/api/fleet");

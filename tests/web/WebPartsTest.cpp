@@ -1,7 +1,9 @@
 #include "Fleet.h"
 #include "Pages.h"
+#include "SampleTests.h"
 
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -87,6 +89,84 @@ TEST(WebFleet, ATestsDayIsReadFromItsOwnTime) {
     EXPECT_EQ(Fleet::KeyOf("T1", "a"), Fleet::KeyOf("T1", "b")) << "the device, wherever it stands";
     EXPECT_NE(Fleet::KeyOf("", "T1"), Fleet::KeyOf("T1", ""));
     EXPECT_TRUE(QRegularExpression("^[0-9a-f]{16}$").match(Fleet::KeyOf("../x", "")).hasMatch());
+}
+
+TEST(WebFleet, JudgedTestsKeptAreBoundedTheLeastRecentlyUsedDropped) {
+    JudgedCache cache(4);
+    const auto judged = [](int n) {
+        JudgedTest t;
+        t.id = QString::number(n);
+        return t;
+    };
+    for (int n = 0; n < 4; ++n)
+        cache.Insert(QString::number(n), judged(n));
+    ASSERT_TRUE(cache.Find("0")); // used again: the oldest now is 1
+    cache.Insert("4", judged(4));
+    EXPECT_LE(cache.Size(), 4);
+    EXPECT_FALSE(cache.Find("1"));
+    ASSERT_TRUE(cache.Find("0"));
+    EXPECT_EQ(cache.Find("0")->id, "0");
+    EXPECT_TRUE(cache.Find("4"));
+    // A copy filled aside and taken back: the bound holds, the newest stay.
+    JudgedCache aside = cache;
+    for (int n = 10; n < 13; ++n)
+        aside.Insert(QString::number(n), judged(n));
+    cache.Merge(aside);
+    EXPECT_LE(cache.Size(), 4);
+    EXPECT_TRUE(cache.Find("12"));
+    JudgedCache one(1);
+    one.Insert("a", judged(1));
+    one.Insert("b", judged(2));
+    EXPECT_FALSE(one.Find("a"));
+    EXPECT_TRUE(one.Find("b"));
+}
+
+// A fleet whose tests outnumber the judged ones kept: what was dropped is
+// judged again, the same.
+TEST(WebFleet, ATapChangerBeyondTheBoundIsJudgedAgainTheSame) {
+    QTemporaryDir dir;
+    QString why;
+    auto archive = Archive::Open(*ParseArchiveLocation(dir.filePath("a.sqlite")), &why);
+    ASSERT_TRUE(archive) << why.toStdString();
+    unsigned seed = 1;
+    for (const char* day : {"2024-05-04", "2025-05-04", "2026-05-04"})
+        for (int step = 1; step <= 10; ++step)
+            ASSERT_EQ(
+                archive
+                    ->Add(SampleTestBytes(
+                              seed++, "北郊站", "王工", step,
+                              QStringLiteral("%1 10:%2:00").arg(day).arg(step, 2, 10, QChar(u'0'))),
+                          TestSource::File, "t.cty")
+                    .outcome,
+                AddOutcome::Added);
+    Fleet all(*archive, JudgeProfile{}), few(*archive, JudgeProfile{}, 10000, 8);
+    ASSERT_TRUE(all.Refresh());
+    ASSERT_TRUE(few.Refresh());
+    const QString key = all.Devices().front().key;
+    const auto expected = all.Device(key);
+    ASSERT_TRUE(expected);
+    for (int visit = 0; visit < 2; ++visit) {
+        const auto got = few.Device(key);
+        ASSERT_TRUE(got);
+        EXPECT_LE(few.Judged().Size(), 8);
+        ASSERT_EQ(got->campaigns.size(), expected->campaigns.size());
+        for (qsizetype c = 0; c < got->campaigns.size(); ++c) {
+            EXPECT_EQ(got->campaigns[c].verdict, expected->campaigns[c].verdict);
+            ASSERT_EQ(got->campaigns[c].tests.size(), 10);
+            for (qsizetype t = 0; t < 10; ++t) {
+                const JudgedTest &a = got->campaigns[c].tests[t],
+                                 &b = expected->campaigns[c].tests[t];
+                EXPECT_EQ(a.id, b.id);
+                EXPECT_EQ(a.verdict, b.verdict);
+                EXPECT_EQ(a.findings.size(), b.findings.size());
+                for (int p = 0; p < 3; ++p) {
+                    EXPECT_EQ(a.phases[p].T, b.phases[p].T);
+                    EXPECT_EQ(a.phases[p].R1, b.phases[p].R1);
+                }
+            }
+        }
+    }
+    EXPECT_GE(all.Judged().Size(), 30);
 }
 
 } // namespace

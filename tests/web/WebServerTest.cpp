@@ -8,6 +8,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,6 +16,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QThread>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -191,6 +193,64 @@ TEST_F(WebServerTest, WrongPasswordsAreSlowedAndTheRightOneLogsIn) {
     EXPECT_NE(web.Get("/api/fleet").status, 200) << "logged out";
 }
 
+// A password is checked aside: while one takes long, others are answered.
+TEST_F(WebServerTest, APasswordBeingCheckedHoldsUpNoOne) {
+    QTemporaryDir own;
+    const QString users = own.filePath("users");
+    QString why;
+    ASSERT_TRUE(Users::Put(users, "anna", kPassword, &why)) << why.toStdString();
+    ASSERT_TRUE(Users::Put(users, "slow", "slow", &why, kPasswordRounds * 8));
+    WebProcess web({"--archive", archivePath_, "--users", users});
+    ASSERT_FALSE(web.Url().isEmpty());
+    const QStringList basic = {"-u", "anna:" + QString::fromUtf8(kPassword)};
+    ASSERT_EQ(web.Get("/api/fleet", basic).status, 200); // known from now on
+    QProcess slow;
+    slow.start("curl", {"-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "120", "-d",
+                        "user=slow&password=slow", web.Url() + "/login"});
+    ASSERT_TRUE(slow.waitForStarted(5000));
+    QThread::msleep(300);
+    const WebReply page = web.Get("/login");
+    const WebReply api = web.Get("/api/fleet", basic);
+    ASSERT_EQ(slow.state(), QProcess::Running) << "the slow login was still being checked";
+    EXPECT_EQ(page.status, 200);
+    EXPECT_LT(page.seconds, 0.5);
+    EXPECT_EQ(api.status, 200);
+    EXPECT_LT(api.seconds, 0.5);
+    ASSERT_TRUE(slow.waitForFinished(120000));
+    EXPECT_EQ(slow.readAllStandardOutput(), "303") << "and it logs in";
+}
+
+// Programs asking at once with the same new credentials: one check for all.
+TEST_F(WebServerTest, ManyAskingAtOnceWithTheSamePasswordWaitForOneCheck) {
+    QTemporaryDir own;
+    const QString users = own.filePath("users");
+    QString why;
+    for (const char* name : {"bot", "timer"})
+        ASSERT_TRUE(Users::Put(users, name, "bot", &why, kPasswordRounds * 4));
+    WebProcess web({"--archive", archivePath_, "--users", users});
+    ASSERT_FALSE(web.Url().isEmpty());
+    ASSERT_TRUE(web.Login("timer", "bot"));
+    ASSERT_EQ(web.Get("/api/fleet").status, 200); // the list read: only checks take time
+    QElapsedTimer t;
+    t.start();
+    ASSERT_EQ(RunFor("curl",
+                     {"-sf", "-o", "/dev/null", "-u", "timer:bot", web.Url() + "/api/fleet"},
+                     70000),
+              0);
+    const qint64 one = t.elapsed(); // a check, by itself
+    QStringList args = {
+        "-s",      "-Z", "--parallel-immediate", "--parallel-max", "16", "--max-time", "120", "-u",
+        "bot:bot", "-w", "%{http_code}\\n"};
+    for (int i = 0; i < 16; ++i)
+        args << "-o"
+             << "/dev/null" << web.Url() + "/api/fleet?" + QString::number(i);
+    t.restart();
+    QByteArray codes;
+    ASSERT_EQ(RunFor("curl", args, 130000, &codes), 0);
+    EXPECT_EQ(codes.count("200\n"), 16) << codes.toStdString();
+    EXPECT_LT(t.elapsed(), 3 * one + 500) << "one check of " << one << " ms";
+}
+
 TEST_F(WebServerTest, PagesShowTheArchiveAndCraftedTextsAsText) {
     ASSERT_TRUE(Web().Login("anna", kPassword));
     const WebReply fleet = Web().Get("/", {"-H", "Accept-Language: en-GB,en;q=0.9"});
@@ -298,8 +358,9 @@ TEST_F(WebServerTest, TheArchiveIsTheSameAfterBrowsing) {
     EXPECT_FALSE(QFile::exists(archivePath_ + "-journal"));
 }
 
-// A real browser: the login page from the server itself, and the pages a
-// logged-in user gets, as it renders them (screenshots in OLTC_SHOTS).
+// A real browser: the login page from the server itself, then a login
+// through its form and the pages as that user, as the browser got them from
+// the server (screenshots in OLTC_SHOTS).
 TEST_F(WebServerTest, ABrowserShowsCraftedTextsAsTextAndRunsNothing) {
     const auto chromium = [](const QString& url, const QString& shot, QByteArray* dom) {
         QStringList args = {"--headless",
@@ -320,34 +381,31 @@ TEST_F(WebServerTest, ABrowserShowsCraftedTextsAsTextAndRunsNothing) {
     EXPECT_TRUE(login.contains("name=\"password\"")) << "the form, after the redirect";
     EXPECT_FALSE(login.contains("alert"));
 
-    ASSERT_TRUE(Web().Login("anna", kPassword));
-    QTemporaryDir saved;
-    QFile css(saved.filePath("style.css"));
-    ASSERT_TRUE(css.open(QIODevice::WriteOnly));
-    css.write(Web().Get("/static/style.css").body);
-    css.close();
     const QList<std::pair<QString, QString>> pages = {
         {"/", "web-fleet"},
         {"/devices/" + DeviceKey(), "web-device"},
         {"/tests/" + fixture_->ids[12] + "?baseline=1", "web-test"}};
+    QTemporaryDir got;
+    QStringList args = {OLTC_BROWSE, "chromium", Web().Url(), "anna", QString::fromUtf8(kPassword),
+                        got.path()};
+    for (const auto& [path, name] : pages)
+        args << path << name;
+    QByteArray said;
+    ASSERT_EQ(RunFor("/usr/bin/python3", args, 240000, &said), 0) << said.toStdString();
     for (const auto& [path, name] : pages) {
-        QByteArray html = Web().Get(path).body;
-        ASSERT_FALSE(html.isEmpty());
-        html.replace("href=\"/static/style.css\"", "href=\"style.css\"");
-        QFile page(saved.filePath(name + ".html"));
-        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
-        page.write(html);
-        page.close();
-        const QString url = QUrl::fromLocalFile(page.fileName()).toString();
-        QByteArray dom;
-        ASSERT_EQ(chromium(url, {}, &dom), 0);
         SCOPED_TRACE(name.toStdString());
+        QFile page(got.filePath(name + ".html"));
+        ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+        const QByteArray dom = page.readAll();
+        EXPECT_TRUE(dom.contains("action=\"/logout\"")) << "as the user logged in";
+        EXPECT_FALSE(dom.contains("name=\"password\""));
         EXPECT_FALSE(dom.contains("<img")) << "no element made of a text";
         EXPECT_FALSE(dom.contains("<script"));
         if (name == u"web-fleet") {
             EXPECT_TRUE(dom.contains("&lt;script&gt;alert(1)&lt;/script&gt;"));
         }
-        EXPECT_EQ(chromium(url, shots + "/" + name + ".png", nullptr), 0);
+        QFile::remove(shots + "/" + name + ".png");
+        EXPECT_TRUE(QFile::copy(got.filePath(name + ".png"), shots + "/" + name + ".png"));
     }
 }
 
@@ -387,6 +445,7 @@ TEST_F(WebServerTest, StartingIsRefusedWithTheReason) {
         {{"--archive", archivePath_, "--users", usersPath_, "--cert", usersPath_}, 2, "together"},
         {{"--users", usersPath_}, 2, "--archive"},
         {{"--archive", archivePath_, "--bogus"}, 2, "unknown option"},
+        {{"--archive", archivePath_, "--users", usersPath_, "--judged", "0"}, 2, "--judged"},
     };
     for (const auto& c : cases) {
         QProcess web;
