@@ -338,7 +338,8 @@ QByteArray FleetPage(Lang lang, const QList<FleetDevice>& all, const QUrlQuery& 
                                 .arg(tests));
     if (readAt.isValid())
         body += QStringLiteral("<p class=\"note\">%1 %2 UTC</p>")
-                    .arg(Tr(lang, "读取于", "Read at"), readAt.toString(Qt::ISODate));
+                    .arg(Tr(lang, "读取于", "Read at"),
+                         readAt.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     if (!stale.isEmpty())
         body += QStringLiteral("<p class=\"problem\">%1 %2</p>")
                     .arg(Tr(lang, "此后无法连接试验档案，以下为较早的列表：",
