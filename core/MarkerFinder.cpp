@@ -644,6 +644,20 @@ MarkerSearch SearchMarkers(const qint32* raw, int count) {
         }
         unturned = unturned || (wideMisread && wide == MarkerDecline::NoBridging);
     }
+    // A worn contact's returns beside a short stage can outlast the median
+    // of 9 even with the bounce filled in: the filled samples through the
+    // wider median as well.
+    if (parted) {
+        MarkerDecline wornWide = MarkerDecline::None;
+        bool wornWideMisread = false;
+        search.found = FindThrough(raw, count, noise, filled, kWideMedianHalf, &wornWideMisread,
+                                   &wornWide, &bounceless);
+        if (search.found) {
+            refined(filled, kWideMedianHalf, &bounceless);
+            search.declined = MarkerDecline::None;
+            return search;
+        }
+    }
     // A short stage that is mostly its contact's ramp and bounce can lose
     // its piece to a long bounce or settling elsewhere, and the steps then
     // do not turn: the fine pieces once more, each starting only where the

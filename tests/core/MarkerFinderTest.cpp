@@ -316,6 +316,12 @@ TEST(FindMarkers, FindsAStageThatIsMostlyRamp) {
         {"a first stage of 1.1 ms settling and bouncing",
          {kBouncingShortStageCapture.begin(), kBouncingShortStageCapture.end()},
          {46, 57, 75, 135}},
+        {"a first stage of 2.1 ms bouncing back halfway, to the bridging level",
+         {kHalfwayReturnsCapture.begin(), kHalfwayReturnsCapture.end()},
+         {51, 72, 161, 249}},
+        {"a first and a bridging stage of 1.2 and 1.3 ms, both bouncing",
+         {kBouncingShortStagesCapture.begin(), kBouncingShortStagesCapture.end()},
+         {51, 63, 76, 151}},
     };
     for (const auto& c : cases) {
         const MarkerSearch search = SearchMarkers(c.samples.data(), int(c.samples.size()));
