@@ -3,6 +3,7 @@
 #include "Helpers.h"
 
 #include <QCoreApplication>
+#include <QTranslator>
 #include <algorithm>
 #include <cmath>
 
@@ -44,7 +45,26 @@ double Level(const TestRecord& record, int phase, int a, int b) {
     return samples[samples.size() / 2];
 }
 
-void Add(JudgedTest& test, Finding finding) {
+QString Filled(QString pattern, const QStringList& args) {
+    for (const QString& arg : args)
+        pattern = pattern.arg(arg);
+    return pattern;
+}
+
+// A finding, in words of the program's language; its pattern and what fills
+// it are kept for words of another.
+void Add(JudgedTest& test, const QString& rule, int phase, const QString& value, double measured,
+         double reference, double limit, const char* words, QStringList args) {
+    Finding finding;
+    finding.rule = rule;
+    finding.phase = phase;
+    finding.value = value;
+    finding.measured = measured;
+    finding.reference = reference;
+    finding.limit = limit;
+    finding.words = words;
+    finding.args = std::move(args);
+    finding.text = FindingText(finding);
     test.findings.append(std::move(finding));
 }
 
@@ -72,12 +92,11 @@ void CheckInterruption(JudgedTest& judged, const TestRecord& record) {
             const bool open = sample >= kFullScale || (largest > 0 && sample > 5 * largest);
             if (!open)
                 continue;
-            Add(judged, {QStringLiteral("interruption"), p, QStringLiteral("sample"),
-                         sample / 100.0, largest > 0 ? largest / 100.0 : 0,
-                         sample >= kFullScale ? 655.35 : 5 * largest / 100.0,
-                         QCoreApplication::translate("Judge", "%1相：%2 ms 处电流中断（%3 Ω）")
-                             .arg(QLatin1String(kPhaseNames[p]), Number(i / 10.0, 1),
-                                  Number(sample / 100.0, 2))});
+            Add(judged, QStringLiteral("interruption"), p, QStringLiteral("sample"), sample / 100.0,
+                largest > 0 ? largest / 100.0 : 0,
+                sample >= kFullScale ? 655.35 : 5 * largest / 100.0,
+                QT_TRANSLATE_NOOP("Judge", "%1相：%2 ms 处电流中断（%3 Ω）"),
+                {QLatin1String(kPhaseNames[p]), Number(i / 10.0, 1), Number(sample / 100.0, 2)});
             break;
         }
     }
@@ -93,34 +112,29 @@ void CheckMaker(JudgedTest& judged, const JudgeProfile& profile) {
             const auto& low = profile.timeMin[i];
             const auto& high = profile.timeMax[i];
             if ((low && value < *low) || (high && value > *high))
-                Add(judged, {QStringLiteral("time"), p, QLatin1String(kTimeNames[i]), value,
-                             low && value < *low ? *low : *high, low && value < *low ? *low : *high,
-                             QCoreApplication::translate(
-                                 "Judge", "%1相：%2 = %3 ms，超出厂家规定的 %4 至 %5 ms")
-                                 .arg(QLatin1String(kPhaseNames[p]), QLatin1String(kTimeNames[i]),
-                                      Number(value, 1), low ? Number(*low, 1) : QStringLiteral("0"),
-                                      high ? Number(*high, 1) : QStringLiteral("—"))});
+                Add(judged, QStringLiteral("time"), p, QLatin1String(kTimeNames[i]), value,
+                    low && value < *low ? *low : *high, low && value < *low ? *low : *high,
+                    QT_TRANSLATE_NOOP("Judge", "%1相：%2 = %3 ms，超出厂家规定的 %4 至 %5 ms"),
+                    {QLatin1String(kPhaseNames[p]), QLatin1String(kTimeNames[i]), Number(value, 1),
+                     low ? Number(*low, 1) : QStringLiteral("0"),
+                     high ? Number(*high, 1) : QStringLiteral("—")});
         }
         for (int i = 0; i < 2; ++i) {
             const auto& plate = profile.nameplate[i];
             const double value = ResistanceOf(v, i);
             if (plate && std::abs(value - *plate) > profile.resistanceTolerance * *plate)
-                Add(judged, {QStringLiteral("resistance"), p, QStringLiteral("R%1").arg(i + 1),
-                             value, *plate, profile.resistanceTolerance * *plate,
-                             QCoreApplication::translate(
-                                 "Judge", "%1相：R%2 = %3 Ω，与铭牌值 %4 Ω 相差超过 %5%")
-                                 .arg(QLatin1String(kPhaseNames[p]))
-                                 .arg(i + 1)
-                                 .arg(Number(value, 2), Number(*plate, 2),
-                                      Number(profile.resistanceTolerance * 100, 0))});
+                Add(judged, QStringLiteral("resistance"), p, QStringLiteral("R%1").arg(i + 1),
+                    value, *plate, profile.resistanceTolerance * *plate,
+                    QT_TRANSLATE_NOOP("Judge", "%1相：R%2 = %3 Ω，与铭牌值 %4 Ω 相差超过 %5%"),
+                    {QLatin1String(kPhaseNames[p]), QString::number(i + 1), Number(value, 2),
+                     Number(*plate, 2), Number(profile.resistanceTolerance * 100, 0)});
         }
     }
     if (profile.syncLimitMs && judged.t1SpreadMs > *profile.syncLimitMs)
-        Add(judged,
-            {QStringLiteral("sync"), -1, QStringLiteral("t1 spread"), judged.t1SpreadMs,
-             *profile.syncLimitMs, *profile.syncLimitMs,
-             QCoreApplication::translate("Judge", "三相起始时刻相差 %1 ms，超过厂家规定的 %2 ms")
-                 .arg(Number(judged.t1SpreadMs, 1), Number(*profile.syncLimitMs, 1))});
+        Add(judged, QStringLiteral("sync"), -1, QStringLiteral("t1 spread"), judged.t1SpreadMs,
+            *profile.syncLimitMs, *profile.syncLimitMs,
+            QT_TRANSLATE_NOOP("Judge", "三相起始时刻相差 %1 ms，超过厂家规定的 %2 ms"),
+            {Number(judged.t1SpreadMs, 1), Number(*profile.syncLimitMs, 1)});
 }
 
 void Settle(JudgedTest& judged) {
@@ -146,6 +160,21 @@ QString VerdictText(Verdict verdict) {
     return verdict == Verdict::Pass   ? QCoreApplication::translate("Judge", "合格")
            : verdict == Verdict::Fail ? QCoreApplication::translate("Judge", "不合格")
                                       : QCoreApplication::translate("Judge", "无法判断");
+}
+
+QString FindingText(const Finding& finding) {
+    if (!finding.words)
+        return finding.text;
+    return Filled(QCoreApplication::translate("Judge", finding.words), finding.args);
+}
+
+QString FindingText(const Finding& finding, const QTranslator* translator) {
+    if (!finding.words)
+        return finding.text;
+    QString pattern = translator ? translator->translate("Judge", finding.words) : QString();
+    if (pattern.isEmpty())
+        pattern = QString::fromUtf8(finding.words);
+    return Filled(pattern, finding.args);
 }
 
 QString VerdictName(Verdict verdict) {
@@ -190,14 +219,9 @@ JudgedTest JudgeTest(const TestToJudge& test, const JudgeProfile& profile) {
         v.R1 = r.R1 / 100.0;
         v.R2 = r.R2 / 100.0;
         if (v.drawn && !v.found)
-            Add(judged, {QStringLiteral("markers"),
-                         p,
-                         {},
-                         0,
-                         0,
-                         0,
-                         QCoreApplication::translate("Judge", "%1相：未找到过渡过程，无法判断")
-                             .arg(QLatin1String(kPhaseNames[p]))});
+            Add(judged, QStringLiteral("markers"), p, {}, 0, 0, 0,
+                QT_TRANSLATE_NOOP("Judge", "%1相：未找到过渡过程，无法判断"),
+                {QLatin1String(kPhaseNames[p])});
         if (v.found) {
             firstT1 = firstT1 < 0 ? v.t[0] : std::min(firstT1, v.t[0]);
             lastT1 = std::max(lastT1, v.t[0]);
@@ -221,20 +245,19 @@ void JudgeAgainstBaseline(JudgedTest& test, const JudgedTest& baseline,
         for (int i = 0; i < 4; ++i)
             if (Beyond(TimeOf(v, i), TimeOf(b, i), profile.timeTolerance, profile.timeFloorMs,
                        &limit))
-                Add(test, {QStringLiteral("baseline"), p, QLatin1String(kTimeNames[i]),
-                           TimeOf(v, i), TimeOf(b, i), limit,
-                           QCoreApplication::translate("Judge", "%1相：%2 = %3 ms，基准为 %4 ms")
-                               .arg(QLatin1String(kPhaseNames[p]), QLatin1String(kTimeNames[i]),
-                                    Number(TimeOf(v, i), 1), Number(TimeOf(b, i), 1))});
+                Add(test, QStringLiteral("baseline"), p, QLatin1String(kTimeNames[i]), TimeOf(v, i),
+                    TimeOf(b, i), limit,
+                    QT_TRANSLATE_NOOP("Judge", "%1相：%2 = %3 ms，基准为 %4 ms"),
+                    {QLatin1String(kPhaseNames[p]), QLatin1String(kTimeNames[i]),
+                     Number(TimeOf(v, i), 1), Number(TimeOf(b, i), 1)});
         for (int i = 0; i < 2; ++i)
             if (Beyond(ResistanceOf(v, i), ResistanceOf(b, i), profile.resistanceTolerance, 0,
                        &limit))
-                Add(test, {QStringLiteral("baseline"), p, QStringLiteral("R%1").arg(i + 1),
-                           ResistanceOf(v, i), ResistanceOf(b, i), limit,
-                           QCoreApplication::translate("Judge", "%1相：R%2 = %3 Ω，基准为 %4 Ω")
-                               .arg(QLatin1String(kPhaseNames[p]))
-                               .arg(i + 1)
-                               .arg(Number(ResistanceOf(v, i), 2), Number(ResistanceOf(b, i), 2))});
+                Add(test, QStringLiteral("baseline"), p, QStringLiteral("R%1").arg(i + 1),
+                    ResistanceOf(v, i), ResistanceOf(b, i), limit,
+                    QT_TRANSLATE_NOOP("Judge", "%1相：R%2 = %3 Ω，基准为 %4 Ω"),
+                    {QLatin1String(kPhaseNames[p]), QString::number(i + 1),
+                     Number(ResistanceOf(v, i), 2), Number(ResistanceOf(b, i), 2)});
     }
     Settle(test);
 }
@@ -296,24 +319,19 @@ JudgedCampaign JudgeCampaignOf(QList<JudgedTest> tests, const JudgeProfile& prof
                 for (int i = 0; i < 4; ++i)
                     if (Beyond(TimeOf(v, i), median[i], profile.timeTolerance, profile.timeFloorMs,
                                &limit))
-                        Add(*t,
-                            {QStringLiteral("time"), p, QLatin1String(kTimeNames[i]), TimeOf(v, i),
-                             median[i], limit,
-                             QCoreApplication::translate("Judge",
-                                                         "%1相：%2 = %3 ms，各分接中值 %4 ms")
-                                 .arg(QLatin1String(kPhaseNames[p]), QLatin1String(kTimeNames[i]),
-                                      Number(TimeOf(v, i), 1), Number(median[i], 1))});
+                        Add(*t, QStringLiteral("time"), p, QLatin1String(kTimeNames[i]),
+                            TimeOf(v, i), median[i], limit,
+                            QT_TRANSLATE_NOOP("Judge", "%1相：%2 = %3 ms，各分接中值 %4 ms"),
+                            {QLatin1String(kPhaseNames[p]), QLatin1String(kTimeNames[i]),
+                             Number(TimeOf(v, i), 1), Number(median[i], 1)});
                 for (int i = 0; i < 2; ++i)
                     if (Beyond(ResistanceOf(v, i), median[4 + i], profile.resistanceTolerance, 0,
                                &limit))
-                        Add(*t,
-                            {QStringLiteral("resistance"), p, QStringLiteral("R%1").arg(i + 1),
-                             ResistanceOf(v, i), median[4 + i], limit,
-                             QCoreApplication::translate("Judge",
-                                                         "%1相：R%2 = %3 Ω，各分接中值 %4 Ω")
-                                 .arg(QLatin1String(kPhaseNames[p]))
-                                 .arg(i + 1)
-                                 .arg(Number(ResistanceOf(v, i), 2), Number(median[4 + i], 2))});
+                        Add(*t, QStringLiteral("resistance"), p, QStringLiteral("R%1").arg(i + 1),
+                            ResistanceOf(v, i), median[4 + i], limit,
+                            QT_TRANSLATE_NOOP("Judge", "%1相：R%2 = %3 Ω，各分接中值 %4 Ω"),
+                            {QLatin1String(kPhaseNames[p]), QString::number(i + 1),
+                             Number(ResistanceOf(v, i), 2), Number(median[4 + i], 2)});
             }
         }
         if (!profile.syncLimitMs) {
@@ -324,11 +342,10 @@ JudgedCampaign JudgeCampaignOf(QList<JudgedTest> tests, const JudgeProfile& prof
             const double limit = std::max(profile.syncFactor * typical, profile.syncFloorMs);
             for (JudgedTest* t : group)
                 if (t->t1SpreadMs > limit)
-                    Add(*t, {QStringLiteral("sync"), -1, QStringLiteral("t1 spread"), t->t1SpreadMs,
-                             typical, limit,
-                             QCoreApplication::translate("Judge",
-                                                         "三相起始时刻相差 %1 ms，各分接中值 %2 ms")
-                                 .arg(Number(t->t1SpreadMs, 1), Number(typical, 1))});
+                    Add(*t, QStringLiteral("sync"), -1, QStringLiteral("t1 spread"), t->t1SpreadMs,
+                        typical, limit,
+                        QT_TRANSLATE_NOOP("Judge", "三相起始时刻相差 %1 ms，各分接中值 %2 ms"),
+                        {Number(t->t1SpreadMs, 1), Number(typical, 1)});
         }
     }
     for (JudgedTest& t : campaign.tests) {

@@ -30,13 +30,24 @@ struct PhaseValues {
     double R1 = 0, R2 = 0;                // ohm
 };
 
+class QTranslator;
+
 struct Finding {
     QString rule;   // interruption, time, resistance, sync, baseline, markers
     int phase = -1; // 0 A, 1 B, 2 C; -1 the whole test
     QString value;  // the value's name: "T1" ... "R2", "t1 spread", "sample"
     double measured = 0, reference = 0, limit = 0;
     QString text; // in words
+    // The pattern of `text` before translation (context "Judge") and what
+    // fills its %1, %2...: the words of another language, e.g. a web page's.
+    const char* words = nullptr;
+    QStringList args;
 };
+
+// A finding in words: of `translator` when given (null: the source texts),
+// else of the program's language.
+QString FindingText(const Finding& finding);
+QString FindingText(const Finding& finding, const QTranslator* translator);
 
 enum class Verdict { Pass, Fail, Unknown };
 QString VerdictName(Verdict verdict); // "pass", "fail", "unknown"

@@ -120,11 +120,11 @@
     </message>
     <message>
         <source>“%1”既不是 [节]，也不是 键=值 或 ; 注释</source>
-        <translation>"%1" is neither a [section], a key=value nor a ; comment</translation>
+        <translation>&quot;%1&quot; is neither a [section], a key=value nor a ; comment</translation>
     </message>
     <message>
         <source>“%1”不是 [节] 行</source>
-        <translation>"%1" is not a [section] line</translation>
+        <translation>&quot;%1&quot; is not a [section] line</translation>
     </message>
 </context>
 <context>

@@ -6,8 +6,10 @@
 #include <QPointF>
 #include <QRectF>
 #include <QStringList>
+#include <QTranslator>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -16,6 +18,20 @@ constexpr int kSamples = 2688;
 
 QString Tr(Lang lang, const char* zh, const char* en) {
     return lang == Lang::Zh ? QString::fromUtf8(zh) : QString::fromUtf8(en);
+}
+
+// A finding in the page's language, whatever the program's: the judge's
+// English is loaded once, beside the installed translations.
+QString Words(Lang lang, const Finding& finding) {
+    static const std::unique_ptr<QTranslator> english = [] {
+        auto translator = std::make_unique<QTranslator>();
+        if (!translator->load(QStringLiteral(":/i18n/judge_en.qm")))
+            translator.reset();
+        return translator;
+    }();
+    if (lang == Lang::En && !english)
+        return finding.text;
+    return FindingText(finding, lang == Lang::En ? english.get() : nullptr);
 }
 
 QString VerdictWords(Lang lang, Verdict v) {
@@ -397,7 +413,7 @@ QByteArray DevicePage(Lang lang, const DeviceDetail& d, const QString& user) {
         if (!t.moved.isEmpty()) {
             body += QStringLiteral("<ul class=\"moved\">");
             for (const Finding& f : t.moved)
-                body += QStringLiteral("<li>%1</li>").arg(Html(f.text));
+                body += QStringLiteral("<li>%1</li>").arg(Html(Words(lang, f)));
             body += QStringLiteral("</ul>");
         }
         body += TrendPlot(lang, t, false) + TrendPlot(lang, t, true) + QStringLiteral("</section>");
@@ -524,7 +540,7 @@ QByteArray TestPage(Lang lang, const TestView& v, const QString& user, bool over
 
     body += QStringLiteral("<h2>%1</h2><ul class=\"findings\">").arg(Tr(lang, "发现", "Findings"));
     for (const Finding& f : v.judged.findings)
-        body += QStringLiteral("<li>%1</li>").arg(Html(f.text));
+        body += QStringLiteral("<li>%1</li>").arg(Html(Words(lang, f)));
     if (v.judged.findings.isEmpty())
         body += QStringLiteral("<li>%1</li>").arg(Tr(lang, "无", "none"));
     body += QStringLiteral("</ul><h2>%1</h2><ul class=\"downloads\">")

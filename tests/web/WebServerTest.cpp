@@ -274,6 +274,11 @@ TEST_F(WebServerTest, PagesShowTheArchiveAndCraftedTextsAsText) {
     EXPECT_TRUE(fleet.body.contains("Tap changer fleet")) << "English for an English browser";
     EXPECT_TRUE(fleet.body.contains("Read at ")) << "when the list was read";
     EXPECT_TRUE(Web().Get("/").body.contains("分接开关机队")) << "else Chinese";
+    // The judge's findings speak the page's language, not the server's.
+    const WebReply english = Web().Get("/devices/" + DeviceKey(), {"-H", "Accept-Language: en"});
+    EXPECT_TRUE(english.body.contains(", baseline ")) << "findings in English";
+    EXPECT_FALSE(english.body.contains("基准为"));
+    EXPECT_TRUE(device.body.contains("，基准为 ")) << "and in Chinese";
     EXPECT_TRUE(device.body.contains("<svg class=\"trend\"")) << "per-tap trends";
     EXPECT_EQ(device.body.count("<section class=\"tap"), 10);
     EXPECT_TRUE(
