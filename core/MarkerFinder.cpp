@@ -177,6 +177,71 @@ bool EdgesHold(const qint32* raw, int count, const FoundMarkers& found) {
     return true;
 }
 
+// A piece of up to two contact bounces beside a steady level whose level
+// lies between those beside it (the steps do not turn there) is that
+// contact's bounce read as a stage, and a stage went missing for it. The
+// piece joins what its contact opens: the new tap after the last contact
+// (`which` 1), the first stage after the first (`which` 2); and of the
+// inner pieces, the one a single split explains best is split in two.
+// False when the pieces are not so.
+bool ResplitBounce(const qint32* x, std::array<int, 6>& edge, int which) {
+    std::array<double, 5> level{};
+    for (int k = 0; k < 5; ++k)
+        level[k] = MedianOf(x, edge[k], std::max(edge[k] + 1, edge[k + 1]));
+    const int k = which == 1 ? 3 : 1; // the bounce's piece
+    if (edge[k + 1] - edge[k] > 2 * kEdgeRoom ||
+        (level[k + 1] - level[k]) * (level[k] - level[k - 1]) <= 0)
+        return false;
+    // Drop the edge that ends the bounce's piece (the last contact) or
+    // the one after it (the first contact's bounce joins stage 1).
+    std::array<int, 3> kept{};
+    for (int j = 1, n = 0; j <= 4; ++j)
+        if (j != k + 1)
+            kept[size_t(n++)] = edge[j];
+    // The best single split of the inner pieces.
+    double best = 0;
+    int at = -1, after = -1;
+    for (int p = 0; p + 1 < 3; ++p) {
+        // Clear of the ramps at either end.
+        const int from = kept[size_t(p)] + kRampRoom, to = kept[size_t(p + 1)] - kRampRoom;
+        if (to - from < 2 * kMinStage)
+            continue;
+        double sum = 0, squares = 0;
+        for (int i = from; i < to; ++i) {
+            sum += x[i];
+            squares += double(x[i]) * x[i];
+        }
+        const double whole = squares - sum * sum / (to - from);
+        double left = 0, leftSquares = 0;
+        for (int i = from; i < to - kMinStage; ++i) {
+            left += x[i];
+            leftSquares += double(x[i]) * x[i];
+            const int n = i + 1 - from;
+            if (n < kMinStage)
+                continue;
+            const double right = sum - left, rightSquares = squares - leftSquares;
+            const double split =
+                leftSquares - left * left / n + rightSquares - right * right / (to - from - n);
+            if (whole - split > best) {
+                best = whole - split;
+                at = i + 1;
+                after = p;
+            }
+        }
+    }
+    if (at < 0)
+        return false;
+    std::array<int, 4> pieces{};
+    for (int j = 0, n = 0; j < 3; ++j) {
+        pieces[size_t(n++)] = kept[size_t(j)];
+        if (j == after)
+            pieces[size_t(n++)] = at;
+    }
+    for (int j = 0; j < 4; ++j)
+        edge[size_t(j + 1)] = pieces[size_t(j)];
+    return true;
+}
+
 // The transition as the running median of 2 * half + 1 shows its pieces
 // and levels; the instants from the raw samples.
 // `misread` tells when it found none because the pieces read a stage where
@@ -184,10 +249,12 @@ bool EdgesHold(const qint32* raw, int count, const FoundMarkers& found) {
 // steps that do not turn), as bounce that outlasts the median does.
 // `turning` (1, 2) has the fine pieces' steps turn, as FinePieces' `rise`;
 // `farthest` reads a short stage's level where it heads.
+// `resplit` (1, 2) reads the last (1) or the first contact's (2) bounce,
+// taken for a stage, as bounce (ResplitBounce).
 std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noise,
                                         const std::vector<qint32>& cleaned, int half, bool* misread,
                                         MarkerDecline* why, const Bounceless* bounceless = nullptr,
-                                        int turning = 0, bool farthest = false) {
+                                        int turning = 0, bool farthest = false, int resplit = 0) {
     const std::vector<qint32> smooth = Despiked(cleaned.data(), count, half);
     const qint32* x = smooth.data();
     // The steps from and to the steady levels are the largest: the coarse
@@ -226,6 +293,10 @@ std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noi
     for (int k = 0; k < 4; ++k)
         edge[k + 1] = fine[k];
     edge[5] = count;
+    if (resplit && !ResplitBounce(x, edge, resplit)) {
+        *why = MarkerDecline::NoBridging;
+        return std::nullopt;
+    }
 
     FoundMarkers found;
     found.noise = noise;
@@ -538,10 +609,15 @@ std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noi
         // After an edge its bounce and settling, before it its ramp.
         const int room = std::min(kRampRoom + 2, shortest / 4);
         const int after = std::min(kEdgeRoom, shortest / 2);
+        // Where a bounce was read as a stage, the first and the last contact
+        // bounce for up to kEdgeRoom however short the stage beside.
+        const int contact = resplit ? kEdgeRoom : after;
         const auto clear = [&](int i) {
-            for (int t : found.t)
-                if (i - (t - 1) >= -room && i - (t - 1) <= after)
+            for (int e = 0; e < 4; ++e) {
+                const int since = i - (found.t[e] - 1);
+                if (since >= -room && since <= (e == 0 || e == 3 ? contact : after))
                     return false;
+            }
             return true;
         };
         double levelError = 0;
@@ -673,6 +749,20 @@ MarkerSearch SearchMarkers(const qint32* raw, int count) {
         if (search.found)
             search.declined = MarkerDecline::None;
     }
+    // A stage of 1 to 2 ms covered by bounce can lose its piece to the last
+    // or the first contact's bounce, read as a stage that does not turn: the
+    // pieces once more with that bounce given to its contact's level and
+    // the missing stage split off where one split explains most.
+    for (int which = 1; unturned && which <= 2 && !search.found; ++which)
+        for (int pass = 0; pass < (parted ? 2 : 1) && !search.found; ++pass) {
+            MarkerDecline resplit = MarkerDecline::None;
+            bool resplitMisread = false;
+            search.found = FindThrough(raw, count, noise, pass ? filled : cleaned, kMedianHalf,
+                                       &resplitMisread, &resplit, pass ? &bounceless : nullptr, 0,
+                                       false, which);
+            if (search.found)
+                search.declined = MarkerDecline::None;
+        }
     return search;
 }
 

@@ -322,6 +322,9 @@ TEST(FindMarkers, FindsAStageThatIsMostlyRamp) {
         {"a first and a bridging stage of 1.2 and 1.3 ms, both bouncing",
          {kBouncingShortStagesCapture.begin(), kBouncingShortStagesCapture.end()},
          {51, 63, 76, 151}},
+        {"a last contact's bounce read as a stage, the bridging one missed",
+         {kLastBounceAsStageCapture.begin(), kLastBounceAsStageCapture.end()},
+         {56, 69, 84, 185}},
     };
     for (const auto& c : cases) {
         const MarkerSearch search = SearchMarkers(c.samples.data(), int(c.samples.size()));
