@@ -463,6 +463,13 @@ std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noi
             return std::nullopt;
         }
     }
+    for (int e = 2; e < 4; ++e)
+        if (found.t[e] - found.t[e - 1] < kShortStage &&
+            found.t[e - 1] - found.t[e - 2] < kShortStage) {
+            *misread = true;
+            *why = MarkerDecline::StageTooShort;
+            return std::nullopt;
+        }
     if (!EdgesHold(raw, count, found)) {
         *misread = true;
         *why = MarkerDecline::ExtraStep;

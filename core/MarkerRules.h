@@ -35,6 +35,10 @@ constexpr double kArrived = 0.15;
 // Samples past halfway in a row that show the level holding after an edge.
 constexpr int kHoldRun = 3;
 constexpr int kMinStage = 5; // half the shortest stage (1 ms): shorter is a spike
+// Two stages in a row found this short are a pulse's or a step's bounce,
+// not a tap change: each lasts 1 ms or more, and its markers are off by a
+// sample or two at most.
+constexpr int kShortStage = 9;
 // The running median's half width: bounce of up to 4 samples goes. When
 // that finds nothing, a wider one, which still keeps every stage of 1 ms.
 constexpr int kMedianHalf = 4;

@@ -486,6 +486,21 @@ TEST(FindMarkers, BouncingStepsAndPulsesAreNoTransition) {
                  return fall[n - 152];
              return (n >= 158 && n < 161) || (n >= 165 && n < 168) ? 2270.0 : 1280.0;
          }},
+        // Its rise springs back twice for 3 samples, most of the way and then
+        // all of it: the two returns once read as two short stages.
+        {"a pulse of 18 ms whose rise springs back twice",
+         [](int n) {
+             constexpr double fall[] = {1178, 1171, 1122, 1025, 880, 740, 661, 965, 956};
+             constexpr double rise[] = {620, 625, 658, 722,  855,  1010, 1117, 1158, 1182,
+                                        763, 760, 760, 1187, 1193, 625,  622,  625};
+             if (n < 112)
+                 return 1190.0;
+             if (n < 121)
+                 return fall[n - 112];
+             if (n < 292)
+                 return 612.0;
+             return n < 309 ? rise[n - 292] : 1190.0;
+         }},
     };
     for (const auto& c : cases) {
         std::vector<qint32> x(kSampleCount);
