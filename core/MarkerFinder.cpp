@@ -190,9 +190,12 @@ bool EdgesHold(const qint32* raw, int count, const FoundMarkers& found) {
 std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noise,
                                         const std::vector<qint32>& cleaned, int half, bool* misread,
                                         MarkerDecline* why, const Bounceless* bounceless = nullptr,
-                                        int turning = 0, bool farthest = false, int resplit = 0) {
+                                        int turning = 0, bool farthest = false, int resplit = 0,
+                                        const qint32* levelSource = nullptr) {
     const std::vector<qint32> smooth = Despiked(cleaned.data(), count, half);
     const qint32* x = smooth.data();
+    // The stages' levels: on the pieces' samples, or on those given.
+    const qint32* lx = levelSource ? levelSource : x;
     // The steps from and to the steady levels are the largest: the coarse
     // pieces find where the transition is, the fine ones its stages.
     const std::array<int, 4> coarse = CoarsePieces(x, count);
@@ -243,7 +246,7 @@ std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noi
     for (int k = 1; k <= 3; ++k) {
         const int margin = std::min(kEdgeRoom / 2, (edge[k + 1] - edge[k]) / 4);
         const int from = edge[k] + margin, to = edge[k + 1] - margin;
-        found.levels[k] = from < to ? MedianOf(x, from, to) : MedianOf(x, edge[k], edge[k + 1]);
+        found.levels[k] = from < to ? MedianOf(lx, from, to) : MedianOf(lx, edge[k], edge[k + 1]);
     }
     // A short stage can be mostly the ramp or the settling of its edge and
     // the bounce of its contact: its median falls short of where it is
@@ -260,7 +263,7 @@ std::optional<FoundMarkers> FindThrough(const qint32* raw, int count, double noi
             const int way = k == 2 ? -above : above;
             double farthest = found.levels[k];
             for (int i = edge[k] + length / 2; i < edge[k + 1]; ++i)
-                farthest = way * (x[i] - farthest) > 0 ? x[i] : farthest;
+                farthest = way * (lx[i] - farthest) > 0 ? lx[i] : farthest;
             found.levels[k] = farthest;
         }
     }
@@ -689,6 +692,20 @@ MarkerSearch SearchMarkers(const qint32* raw, int count) {
         search.found =
             FindThrough(raw, count, noise, parted ? filled : cleaned, kMedianHalf, &turnedMisread,
                         &turned, parted ? &bounceless : nullptr, turning);
+        if (search.found)
+            search.declined = MarkerDecline::None;
+    }
+    // First and bridging stages of about 1 ms covered by bounce: the filled
+    // samples through the wider median find their pieces, but the median
+    // reads their levels between those beside them. The levels once more on
+    // the samples themselves, a short stage's where it heads, and its
+    // instants where the samples, not the filled ones, cross halfway (the
+    // filling takes a stage's head before a return for a spike).
+    if (unturned && parted && !search.found) {
+        MarkerDecline covered = MarkerDecline::None;
+        bool coveredMisread = false;
+        search.found = FindThrough(raw, count, noise, filled, kWideMedianHalf, &coveredMisread,
+                                   &covered, nullptr, 0, true, 0, cleaned.data());
         if (search.found)
             search.declined = MarkerDecline::None;
     }

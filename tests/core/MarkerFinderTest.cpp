@@ -325,6 +325,9 @@ TEST(FindMarkers, FindsAStageThatIsMostlyRamp) {
         {"a last contact's bounce read as a stage, the bridging one missed",
          {kLastBounceAsStageCapture.begin(), kLastBounceAsStageCapture.end()},
          {56, 69, 84, 185}},
+        {"a first and a bridging stage of 1 ms, both covered by bounce",
+         {kCoveredStagesCapture.begin(), kCoveredStagesCapture.end()},
+         {50, 60, 70, 182}},
     };
     for (const auto& c : cases) {
         const MarkerSearch search = SearchMarkers(c.samples.data(), int(c.samples.size()));
