@@ -7,6 +7,7 @@
 #include "FivePieces.h"
 #include "MarkerRules.h"
 #include "Medians.h"
+#include "StageFits.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -56,93 +57,6 @@ namespace {
 // the few differences at edges and spikes do not count.
 double NoiseOf(const qint32* x, int count) {
     return 1.4826 * double(DifferenceSpread(x, count)) / std::sqrt(2.0);
-}
-
-struct Line {
-    double at0 = 0, slope = 0;
-    double At(double i) const { return at0 + slope * i; }
-};
-
-// The least-squares line through samples [from, to).
-Line LineOf(const qint32* x, int from, int to) {
-    double n = 0, s = 0, sx = 0, sxx = 0, sxy = 0;
-    for (int i = from; i < to; ++i) {
-        n += 1;
-        s += x[i];
-        sx += i;
-        sxx += double(i) * i;
-        sxy += double(i) * x[i];
-    }
-    if (n == 0)
-        return {};
-    const double d = n * sxx - sx * sx;
-    if (d <= 0)
-        return {s / n, 0};
-    const double slope = (n * sxy - sx * s) / d;
-    return {(s - slope * sx) / n, slope};
-}
-
-// The spread of samples [from, to) between their quartiles: a bounce that
-// the running median left holds less than a quarter of them.
-double SpreadOf(const qint32* x, int from, int to) {
-    std::vector<qint32> v(x + from, x + to);
-    if (v.size() < 2)
-        return 0;
-    const size_t lo = v.size() / 4, hi = v.size() - 1 - lo;
-    std::nth_element(v.begin(), v.begin() + ptrdiff_t(lo), v.end());
-    const qint32 low = v[lo];
-    std::nth_element(v.begin(), v.begin() + ptrdiff_t(hi), v.end());
-    return double(v[hi]) - low;
-}
-
-// The squared error of the least-squares cubic through the samples i of
-// [from, to) for which `use(i)` holds.
-template <typename Use> double CubicError(const qint32* x, int from, int to, Use use) {
-    constexpr int m = 4;
-    double a[m][m + 1] = {};
-    const double centre = (from + to - 1) / 2.0, half = std::max(1.0, (to - from) / 2.0);
-    for (int i = from; i < to; ++i) {
-        if (!use(i))
-            continue;
-        const double u = (i - centre) / half, y = x[i];
-        const double p[m] = {1, u, u * u, u * u * u};
-        for (int r = 0; r < m; ++r) {
-            for (int c = 0; c < m; ++c)
-                a[r][c] += p[r] * p[c];
-            a[r][m] += p[r] * y;
-        }
-    }
-    // Solved by elimination with pivoting.
-    double coef[m] = {};
-    for (int c = 0; c < m; ++c) {
-        int pivot = c;
-        for (int r = c + 1; r < m; ++r)
-            if (std::abs(a[r][c]) > std::abs(a[pivot][c]))
-                pivot = r;
-        if (std::abs(a[pivot][c]) < 1e-12)
-            return 0; // too few samples to tell: no evidence against the curve
-        for (int k = 0; k <= m; ++k)
-            std::swap(a[c][k], a[pivot][k]);
-        for (int r = 0; r < m; ++r) {
-            if (r == c)
-                continue;
-            const double f = a[r][c] / a[c][c];
-            for (int k = c; k <= m; ++k)
-                a[r][k] -= f * a[c][k];
-        }
-    }
-    for (int c = 0; c < m; ++c)
-        coef[c] = a[c][m] / a[c][c];
-    // The error itself, summed again: safer than from the normal equations.
-    double error = 0;
-    for (int i = from; i < to; ++i) {
-        if (!use(i))
-            continue;
-        const double u = (i - centre) / half;
-        const double fit = coef[0] + u * (coef[1] + u * (coef[2] + u * coef[3]));
-        error += (x[i] - fit) * (x[i] - fit);
-    }
-    return error;
 }
 
 // The placed instants, checked against the raw samples: nowhere from the
